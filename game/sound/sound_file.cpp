@@ -1,0 +1,36 @@
+#include "game/sound/sound_file.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+
+#include "game/shell/game_context.h"
+#include "game/sound/clip_format.h"
+
+namespace {
+
+// Paths are built in an area of 1,000 characters with its terminator.
+constexpr size_t kMaxPathLength = 999;
+
+}  // namespace
+
+std::string SoundFilePath(const GameContext& ctx, std::string_view name) {
+  std::string relative(name);
+  std::replace(relative.begin(), relative.end(), '\\', '/');
+  std::transform(relative.begin(), relative.end(), relative.begin(),
+                 [](unsigned char c) { return char(std::tolower(c)); });
+  return ctx.BasePath + relative;
+}
+
+bool ReadSoundFile(GameContext& ctx, std::string_view name) {
+  const std::string path = SoundFilePath(ctx, name);
+  if (path.size() > kMaxPathLength) return false;
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (!file) return false;
+  const size_t read = std::fread(ctx.FileBuffer.data(), 1, kFileBufferSize, file);
+  std::fclose(file);
+  ctx.FileBytesRead = read;
+  if (read == 0) return false;
+  clip::UnscrambleHead(std::span<uint8_t, clip::kScrambledSize>(ctx.FileBuffer.data(), clip::kScrambledSize));
+  return true;
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+// The one place the game logic finds the platform's services. main() installs
+// the real ones, tests install simulated ones; nothing else is global.
+
+namespace platform {
+
+class AudioDevice;
+class Clock;
+class Window;
+class Joystick;
+class MessageBoxes;
+
+struct Services {
+  AudioDevice* audio = nullptr;
+  Clock* clock = nullptr;
+  Window* window = nullptr;
+  Joystick* joystick = nullptr;
+  MessageBoxes* messageBoxes = nullptr;
+};
+
+Services& Registry();
+
+}  // namespace platform
