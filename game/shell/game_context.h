@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "game/match/match_areas.h"
+#include "game/screens/screen_areas.h"
 #include "game/shell/game_state.h"
 
 namespace platform {
@@ -14,9 +16,10 @@ class AudioDevice;
 constexpr size_t kFileBufferSize = 10'000'000;
 
 // The game's one record of run-time state. main() owns the single instance and
-// every module is handed it directly; screens keep their banks, cursors and
-// flags in their own areas below.
-struct GameContext {
+// every module is handed it directly. The screens keep their banks, cursors and
+// flags in their own areas, gathered here as bases so that each stays in the
+// folder of its screens.
+struct GameContext : ScreenAreas, MatchAreas {
   // Shell
   uint32_t GameState = StateIntro;
   uint32_t TimerActive = 0;
@@ -40,6 +43,4 @@ struct GameContext {
   std::string PlayerLogin;
   std::string PlayerFirstName;
   std::string PlayerLastName;
-
-  // Screen areas
 };
