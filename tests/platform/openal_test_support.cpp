@@ -1,5 +1,6 @@
 #include "tests/platform/openal_test_support.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 

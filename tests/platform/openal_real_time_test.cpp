@@ -4,18 +4,21 @@
 #include <fstream>
 #include <vector>
 
+#include "game/sound/sound.h"
+#include "platform/audio/openal_audio_device.h"
 #include "platform/audio/riff_wave.h"
-#include "tests/platform/openal_test_support.h"
+#include "platform/clock/clock.h"
+#include "platform/registry.h"
+#include "tests/support/sim_platform.h"
 
 namespace {
 
-using namespace openal_testing;
 using testing_support::PcmFormat;
 using testing_support::ToneSamples;
 
-// The wave player plays in real time on the default device (OpenAL Soft's null
-// back end when there is no sound card).
-class OpenAlWavePlayerTest : public testing_support::SimPlatformTest {
+// These play in real time on the default device: OpenAL Soft's null back end,
+// which openal_test_support.cpp chooses for this whole test program.
+class OpenAlRealTimeTest : public testing_support::SimPlatformTest {
  protected:
   std::string WriteWave(const std::string& name, uint32_t milliseconds) {
     return WriteFile(
@@ -29,13 +32,32 @@ class OpenAlWavePlayerTest : public testing_support::SimPlatformTest {
   }
 };
 
-double SecondsToPlay(platform::OpenAlAudioDevice& device, const std::string& path) {
+template <typename Action>
+double SecondsFor(Action action) {
   const auto start = std::chrono::steady_clock::now();
-  EXPECT_TRUE(device.PlayWaveFile(path, true));
+  action();
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-TEST_F(OpenAlWavePlayerTest, WaitingReturnsOnlyWhenTheFileHasPlayed) {
+double SecondsToPlay(platform::OpenAlAudioDevice& device, const std::string& path) {
+  return SecondsFor([&] { EXPECT_TRUE(device.PlayWaveFile(path, true)); });
+}
+
+TEST_F(OpenAlRealTimeTest, PlayAndWaitOnTheDefaultDeviceLastsTheClip) {
+  platform::RealClock realClock;
+  platform::OpenAlAudioDevice device;
+  platform::Registry().audio = &device;
+  platform::Registry().clock = &realClock;
+  OpenSoundDevice();
+  WriteClip("game\\exit.vgz", 22050, 1, 400);
+  Sound exit = LoadSound(*ctx, "game\\exit.vgz");
+  ASSERT_TRUE(exit);
+  EXPECT_GE(SecondsFor([&] { SoundPlayAndWait(exit, 0, 0); }), 0.38);
+  EXPECT_FALSE(SoundIsPlaying(exit));
+  ReleaseSoundDevice(*ctx);
+}
+
+TEST_F(OpenAlRealTimeTest, WaitingReturnsOnlyWhenTheFileHasPlayed) {
   const std::string path = WriteWave("say_config_first.wav", 400);
   {
     platform::OpenAlAudioDevice closed;
@@ -54,7 +76,7 @@ TEST_F(OpenAlWavePlayerTest, WaitingReturnsOnlyWhenTheFileHasPlayed) {
   }
 }
 
-TEST_F(OpenAlWavePlayerTest, WithoutWaitingTheSoundGoesOnUntilReplacedOrClosed) {
+TEST_F(OpenAlRealTimeTest, WithoutWaitingTheSoundGoesOnUntilReplacedOrClosed) {
   platform::OpenAlAudioDevice device;
   ASSERT_TRUE(device.PlayWaveFile(WriteWave("reminder.wav", 3000), false));
   EXPECT_TRUE(device.WaveFilePlaying());
@@ -66,7 +88,7 @@ TEST_F(OpenAlWavePlayerTest, WithoutWaitingTheSoundGoesOnUntilReplacedOrClosed) 
   EXPECT_FALSE(device.WaveFilePlaying());
 }
 
-TEST_F(OpenAlWavePlayerTest, FilesItCannotPlayAnswerFalse) {
+TEST_F(OpenAlRealTimeTest, FilesItCannotPlayAnswerFalse) {
   std::vector<uint8_t> noData = platform::BuildRiffWave(PcmFormat(22050, 1), {});
   std::vector<uint8_t> truncated =
       platform::BuildRiffWave(PcmFormat(22050, 1), ToneSamples(22050, 1, 100));
