@@ -81,7 +81,7 @@ std::optional<Names> ReadNames(const std::string& path) {
   return SplitNames(*text);
 }
 
-std::optional<std::string> ReadLogin(const std::string& path) {
+std::optional<std::string> ReadWholeFile(const std::string& path) {
   File file = OpenRegularFile(path);
   if (!file) return std::nullopt;
   struct stat info {};
@@ -89,7 +89,17 @@ std::optional<std::string> ReadLogin(const std::string& path) {
   const size_t length = static_cast<size_t>(info.st_size);
   std::string text(length, '\0');
   if (std::fread(text.data(), 1, length, file.get()) < length) return std::nullopt;
-  return SplitLogin(std::move(text));
+  return text;
+}
+
+std::optional<std::string> ReadLogin(const std::string& path) {
+  std::optional<std::string> text = ReadWholeFile(path);
+  if (!text) return std::nullopt;
+  return SplitLogin(std::move(*text));
+}
+
+std::string Compose(const std::array<std::string, 4>& fields) {
+  return fields[0] + kLineFeed + fields[1] + kLineFeed + fields[2] + kLineFeed + fields[3];
 }
 
 std::optional<std::array<std::string, 4>> ReadFields(const std::string& path) {

@@ -39,6 +39,14 @@ std::optional<std::string> ReadLogin(const std::string& path);
 // is no profile to send.
 std::optional<std::array<std::string, 4>> ReadFields(const std::string& path);
 
+// The whole file; nullopt when it cannot be opened or fewer bytes arrive than
+// its length.
+std::optional<std::string> ReadWholeFile(const std::string& path);
+
+// The profile text the tool writes: the fields joined by line feeds, with
+// nothing after the last.
+std::string Compose(const std::array<std::string, 4>& fields);
+
 // The splitting rules alone, for text already in memory.
 Names SplitNames(const std::string& text);
 std::string SplitLogin(std::string text);
