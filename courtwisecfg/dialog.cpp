@@ -38,17 +38,24 @@ void SetEntryText(GtkWidget* entry, const std::string& text) {
   g_free(valid);
 }
 
+// A message box with one OK button whose caption a screen reader announces
+// (GTK would otherwise name it after its kind, such as "Information").
+void RunMessageBox(GtkWindow* parent, GtkMessageType kind, const char* caption, const char* text) {
+  GtkWidget* box =
+      gtk_message_dialog_new(parent, GTK_DIALOG_MODAL, kind, GTK_BUTTONS_NONE, "%s", text);
+  gtk_window_set_title(GTK_WINDOW(box), caption);
+  atk_object_set_name(gtk_widget_get_accessible(box), caption);
+  gtk_dialog_add_button(GTK_DIALOG(box), kOkLabel, GTK_RESPONSE_OK);
+  gtk_dialog_run(GTK_DIALOG(box));
+  gtk_widget_destroy(box);
+}
+
 void CloseWithoutSaving(ConfigDialog& dialog) {
   gtk_widget_destroy(dialog.window);
 }
 
 void ShowAbout(GtkWindow* parent) {
-  GtkWidget* about = gtk_message_dialog_new(parent, GTK_DIALOG_MODAL, GTK_MESSAGE_INFO,
-                                            GTK_BUTTONS_NONE, "%s", kAboutText);
-  gtk_window_set_title(GTK_WINDOW(about), kAboutTitle);
-  gtk_dialog_add_button(GTK_DIALOG(about), kOkLabel, GTK_RESPONSE_OK);
-  gtk_dialog_run(GTK_DIALOG(about));
-  gtk_widget_destroy(about);
+  RunMessageBox(parent, GTK_MESSAGE_INFO, kAboutTitle, kAboutText);
 }
 
 // The login box turns letters to lower case as they are typed or pasted and
@@ -162,13 +169,8 @@ void FillFromProfile(ConfigDialog& dialog) {
 
 void ShowMessage(GtkWindow* parent, const Message& message) {
   const bool isError = message.caption == kErrorCaption;
-  GtkWidget* box = gtk_message_dialog_new(parent, GTK_DIALOG_MODAL,
-                                          isError ? GTK_MESSAGE_ERROR : GTK_MESSAGE_INFO,
-                                          GTK_BUTTONS_NONE, "%s", message.text.c_str());
-  gtk_window_set_title(GTK_WINDOW(box), message.caption.c_str());
-  gtk_dialog_add_button(GTK_DIALOG(box), kOkLabel, GTK_RESPONSE_OK);
-  gtk_dialog_run(GTK_DIALOG(box));
-  gtk_widget_destroy(box);
+  RunMessageBox(parent, isError ? GTK_MESSAGE_ERROR : GTK_MESSAGE_INFO, message.caption.c_str(),
+                message.text.c_str());
 }
 
 void RunConfigurationDialog(const std::string& toolFolder) {
