@@ -6,7 +6,9 @@ Usage: dialog_end_to_end.py PATH_TO_COURTWISECFG
 Starts Xvfb and a private D-Bus session with the accessibility bus, copies the
 tool into a scratch folder (it writes config.dat beside itself), checks that a
 screen reader gets each box's label as its name, types a profile with the
-keyboard, presses Ok and checks the success message and the bytes written.
+keyboard, presses Ok and checks the success message and the bytes written;
+then reopens it twice to see the saved profile in the boxes, the about box on
+F12, and Enter and Escape closing the dialog without saving an edit.
 Exit 0 on success, 1 on failure, 77 (skipped) only when Xvfb is not installed.
 """
 
@@ -23,6 +25,8 @@ SKIPPED = 77
 SESSION_TIMEOUT = 150  # seconds for everything inside the D-Bus session
 WAIT_TIMEOUT = 20  # seconds for any one thing to appear
 WINDOW_TITLE = "Courtwise  configuration"
+ABOUT_TITLE = "About Courtwise configuration"
+ABOUT_TEXT = "Courtwise configuration Version 3.0"
 LABELS = ["First name", "Last name", "E-mail", "Login"]
 TYPED = ["Ann", "Lee", "ann@example.org", "ANN7XYZ"]
 # The login box lower-cases what is typed and stops at six characters.
@@ -169,51 +173,95 @@ def check_success_message(pyatspi, profile_path):
     texts = [a.name for a in descendants(message) if a.getRole() == pyatspi.ROLE_LABEL]
     if "Your data was saved successfully" not in texts:
         raise Failure(f"success message missing; the message box says {texts!r}")
-    with open(profile_path, "rb") as profile:
-        written = profile.read()
+    written = read_profile(profile_path)
     if written != EXPECTED_PROFILE:
         raise Failure(f"config.dat holds {written!r}, expected {EXPECTED_PROFILE!r}")
     log("ok: success message shown and config.dat holds the exact profile")
     return message_window
 
 
+def start_tool(pyatspi, folder):
+    """Starts the tool; returns (process, accessible window, boxes, X window)."""
+    tool = subprocess.Popen([os.path.join(folder, "courtwisecfg")])
+    window = wait_for("the dialog in the accessibility tree",
+                      lambda: find_window(pyatspi, WINDOW_TITLE))
+    boxes = wait_for("four text boxes", lambda: text_boxes(pyatspi, window))
+    window_id = wait_for("the dialog on the display", lambda: window_named(WINDOW_TITLE))
+    xdotool("windowfocus", "--sync", window_id)
+    return tool, window, boxes, window_id
+
+
+def wait_for_exit(tool, how):
+    try:
+        tool.wait(timeout=WAIT_TIMEOUT)
+    except subprocess.TimeoutExpired:
+        raise Failure(f"courtwisecfg still runs after {how}")
+    if tool.returncode != 0:
+        raise Failure(f"courtwisecfg ended with status {tool.returncode} after {how}")
+
+
+def read_profile(profile_path):
+    with open(profile_path, "rb") as profile:
+        return profile.read()
+
+
+def save_a_new_profile(pyatspi, folder, started):
+    tool, window, boxes, _ = start_tool(pyatspi, folder)
+    started.append(tool)
+    check_box_names(pyatspi, boxes)
+    type_profile(pyatspi, boxes)
+    press_ok(pyatspi, window)
+    message_window = check_success_message(pyatspi, os.path.join(folder, "config.dat"))
+    xdotool("windowfocus", "--sync", message_window)
+    xdotool("key", "--clearmodifiers", "Return")
+    wait_for_exit(tool, "the success message")
+    log("ok: the dialog closed after the success message")
+
+
+def close_without_saving(pyatspi, folder, started, key):
+    """Reopens the tool on the saved profile, edits a box and presses key."""
+    tool, window, boxes, window_id = start_tool(pyatspi, folder)
+    started.append(tool)
+    shown = [box_text(box) for box in boxes]
+    if shown != SHOWN:
+        raise Failure(f"reopened boxes show {shown!r}, expected {SHOWN!r}")
+    if key == "Escape":
+        xdotool("key", "--clearmodifiers", "F12")
+        about = wait_for("the about box", lambda: find_window(pyatspi, ABOUT_TITLE))
+        texts = [a.name for a in descendants(about) if a.getRole() == pyatspi.ROLE_LABEL]
+        if ABOUT_TEXT not in texts:
+            raise Failure(f"the about box says {texts!r}")
+        xdotool("key", "--clearmodifiers", "Return")
+        wait_for("the about box to close", lambda: not window_named(ABOUT_TITLE))
+        xdotool("windowfocus", "--sync", window_id)
+        log("ok: F12 showed the about box")
+    # The focused box has its text selected, so typing replaces it.
+    xdotool("type", "--clearmodifiers", "--delay", "30", "Zed")
+    wait_for(f"the edit (has {box_text(boxes[0])!r})", lambda: box_text(boxes[0]) == "Zed")
+    xdotool("key", "--clearmodifiers", key)
+    wait_for_exit(tool, key)
+    written = read_profile(os.path.join(folder, "config.dat"))
+    if written != EXPECTED_PROFILE:
+        raise Failure(f"{key} changed config.dat to {written!r}")
+    log(f"ok: the boxes showed the saved profile; {key} closed the dialog without saving")
+
+
 def inside_session(folder):
     import pyatspi
 
     launcher = start_accessibility_bus()
-    tool = None
+    started = [launcher]
     try:
-        tool = subprocess.Popen([os.path.join(folder, "courtwisecfg")])
-        window = wait_for("the dialog in the accessibility tree",
-                          lambda: find_window(pyatspi, WINDOW_TITLE))
-        boxes = wait_for("four text boxes", lambda: text_boxes(pyatspi, window))
-        check_box_names(pyatspi, boxes)
-
-        window_id = wait_for("the dialog on the display", lambda: window_named(WINDOW_TITLE))
-        xdotool("windowfocus", "--sync", window_id)
-        type_profile(pyatspi, boxes)
-        press_ok(pyatspi, window)
-
-        message_window = check_success_message(pyatspi, os.path.join(folder, "config.dat"))
-        xdotool("windowfocus", "--sync", message_window)
-        xdotool("key", "--clearmodifiers", "Return")
-        tool.wait(timeout=WAIT_TIMEOUT)
-        if tool.returncode != 0:
-            raise Failure(f"courtwisecfg ended with status {tool.returncode}")
-        log("ok: the dialog closed after the success message")
+        save_a_new_profile(pyatspi, folder, started)
+        close_without_saving(pyatspi, folder, started, "Return")
+        close_without_saving(pyatspi, folder, started, "Escape")
         return 0
-    except (Failure, subprocess.TimeoutExpired) as failure:
+    except Failure as failure:
         log(f"FAILED: {failure}")
         return 1
     finally:
-        for process in (tool, launcher):
-            if process is not None and process.poll() is None:
-                process.terminate()
-                try:
-                    process.wait(timeout=5)
-                except subprocess.TimeoutExpired:
-                    process.kill()
-                    process.wait()
+        for process in reversed(started):
+            stop(process)
 
 
 # ---------------------------------------------------------------------------
