@@ -108,9 +108,11 @@ def render_effect(entry, target):
     write_wave(target, channels, entry.rate)
 
 
-def recipe_key(entry, settings, generator_digest):
-    voice = (settings.voice, settings.voice_rate) if entry.source == "voice" else ()
-    return digest(entry.line(), voice, generator_digest)
+def recipe_key(entry, settings, driver_digest, effects_digest):
+    """Everything the cached rendering of an entry depends on."""
+    if entry.source == "voice":
+        return digest(entry.line(), settings.voice, settings.voice_rate, driver_digest)
+    return digest(entry.line(), driver_digest, effects_digest)
 
 
 def make_entry(entry, settings, keys):
@@ -175,11 +177,11 @@ def main():
 
     started = time.monotonic()
     entries = read_manifest(settings.manifest)
-    generator_digest = digest(file_digest(__file__), file_digest(HERE / "effects.py"))
+    driver_digest, effects_digest = file_digest(__file__), file_digest(HERE / "effects.py")
     converter_digest = file_digest(settings.converter)
     work = []
     for entry in entries:
-        recipe = recipe_key(entry, settings, generator_digest)
+        recipe = recipe_key(entry, settings, driver_digest, effects_digest)
         work.append((entry, (recipe, digest(recipe, converter_digest))))
 
     rendered = converted = 0
