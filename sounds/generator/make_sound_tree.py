@@ -6,6 +6,7 @@ sox for voices, effects.py for effects), then converted with courtwise-clip into
 the game folder (plain WAVE entries are copied). An entry is remade only when
 its recipe, the voice settings, the generator or the converter changed, or its
 file is missing; entries that left the manifest are removed from the game folder.
+A file that a player replaced with a recording of their own is never overwritten.
 """
 import argparse
 import array
@@ -115,36 +116,58 @@ def recipe_key(entry, settings, driver_digest, effects_digest):
     return digest(entry.line(), driver_digest, effects_digest)
 
 
-def make_entry(entry, settings, keys):
-    """Brings one file of the tree up to date; returns what was done."""
+def read_stamp(stamp):
+    """What the last write of a file was made from, and the digest of what was written."""
+    try:
+        product, written = stamp.read_text().split("\n")[:2]
+        return product, written
+    except (OSError, ValueError):
+        return None, None
+
+
+def is_players_own(output, written):
+    """A file that differs from what this tool wrote there was put in place by hand."""
+    return written is not None and output.exists() and file_digest(output) != written
+
+
+def render_cached(entry, settings, recipe):
+    """The entry's WAVE rendering, remade when its recipe key changed."""
     cached = settings.cache / (entry.path + ".wav")
     cached_key = settings.cache / (entry.path + ".key")
+    if cached.exists() and cached_key.exists() and cached_key.read_text() == recipe:
+        return cached, False
+    cached.parent.mkdir(parents=True, exist_ok=True)
+    partial = cached.with_suffix(".partial.wav")
+    if entry.source == "voice":
+        render_voice(entry, settings, partial)
+    else:
+        render_effect(entry, partial)
+    partial.replace(cached)
+    cached_key.write_text(recipe)
+    return cached, True
+
+
+def make_entry(entry, settings, keys):
+    """Brings one file of the tree up to date; returns what was done."""
     output = settings.game_dir / entry.path
     stamp = settings.stamps / (entry.path + ".stamp")
     recipe, product = keys
+    made_from, written = read_stamp(stamp)
+    if is_players_own(output, written):
+        return entry.path, ["kept"]
+    if output.exists() and made_from == product:
+        return entry.path, []
 
-    did = []
-    if not cached.exists() or not cached_key.exists() or cached_key.read_text() != recipe:
-        cached.parent.mkdir(parents=True, exist_ok=True)
-        partial = cached.with_suffix(".partial.wav")
-        if entry.source == "voice":
-            render_voice(entry, settings, partial)
-        else:
-            render_effect(entry, partial)
-        partial.replace(cached)
-        cached_key.write_text(recipe)
-        did.append("rendered")
-    if did or not output.exists() or not stamp.exists() or stamp.read_text() != product:
-        output.parent.mkdir(parents=True, exist_ok=True)
-        if entry.load == "wave":
-            shutil.copyfile(cached, output)
-        else:
-            subprocess.run([str(settings.converter), "to-clip", str(cached), str(output)],
-                           check=True, capture_output=True)
-        stamp.parent.mkdir(parents=True, exist_ok=True)
-        stamp.write_text(product)
-        did.append("converted")
-    return entry.path, did
+    cached, rendered = render_cached(entry, settings, recipe)
+    output.parent.mkdir(parents=True, exist_ok=True)
+    if entry.load == "wave":
+        shutil.copyfile(cached, output)
+    else:
+        subprocess.run([str(settings.converter), "to-clip", str(cached), str(output)],
+                       check=True, capture_output=True)
+    stamp.parent.mkdir(parents=True, exist_ok=True)
+    stamp.write_text(product + "\n" + file_digest(output))
+    return entry.path, (["rendered"] if rendered else []) + ["converted"]
 
 
 def remove_departed(entries, settings):
@@ -156,9 +179,11 @@ def remove_departed(entries, settings):
     for stamp in settings.stamps.rglob("*.stamp"):
         path = stamp.relative_to(settings.stamps).as_posix()[: -len(".stamp")]
         if path not in wanted:
-            (settings.game_dir / path).unlink(missing_ok=True)
+            output = settings.game_dir / path
+            if not is_players_own(output, read_stamp(stamp)[1]):
+                output.unlink(missing_ok=True)
+                removed += 1
             stamp.unlink()
-            removed += 1
     return removed
 
 
@@ -176,7 +201,11 @@ def main():
     settings.stamps = settings.work_dir / "stamps"
 
     started = time.monotonic()
-    entries = read_manifest(settings.manifest)
+    try:
+        entries = read_manifest(settings.manifest)
+    except (OSError, ValueError) as error:
+        print(f"error: {error}", file=sys.stderr)
+        return 1
     driver_digest, effects_digest = file_digest(__file__), file_digest(HERE / "effects.py")
     converter_digest = file_digest(settings.converter)
     work = []
@@ -184,7 +213,7 @@ def main():
         recipe = recipe_key(entry, settings, driver_digest, effects_digest)
         work.append((entry, (recipe, digest(recipe, converter_digest))))
 
-    rendered = converted = 0
+    rendered = converted = kept = 0
     failures = []
     with concurrent.futures.ProcessPoolExecutor(max_workers=max(1, settings.jobs)) as pool:
         futures = {pool.submit(make_entry, entry, settings, keys): entry for entry, keys in work}
@@ -197,10 +226,11 @@ def main():
                 continue
             rendered += "rendered" in did
             converted += "converted" in did
+            kept += "kept" in did
     removed = remove_departed(entries, settings)
 
     print(f"sound tree: {len(entries)} files, {rendered} rendered, {converted} written, "
-          f"{removed} removed, {time.monotonic() - started:.1f} s")
+          f"{removed} removed, {kept} kept as replaced by hand, {time.monotonic() - started:.1f} s")
     for failure in failures:
         print(f"error: {failure}", file=sys.stderr)
     return 1 if failures else 0

@@ -47,6 +47,22 @@ class CheckClipNamesTest(unittest.TestCase):
         self.assertEqual(code, 1)
         self.assertIn("help/level2/%d.vgz", out)
 
+    def test_a_path_written_with_single_backslashes_is_caught(self):
+        # In C++ a single backslash starts an escape: "menu\\arrows.vgz" holds \a, not a folder.
+        code, out = self.run_checker({"game/screens/menu.cpp": r'Load("menu\\arrows.vgz"); Load("menu\arrows.vgz");'})
+        self.assertEqual(code, 1)
+        self.assertIn("menu<escape a>rrows.vgz", out)
+
+    def test_names_in_comments_are_not_uses(self):
+        code, out = self.run_checker({
+            "game/match/rally.cpp": r'// plays "level1\\ball.vgz"' + '\n' + r'/* and "level1\\run.vgz" */'
+                                    + '\n' + r'Load("menu\\arrows.vgz"); Url("http://x/y.vgz");',
+        })
+        self.assertEqual(code, 1, out)
+        self.assertNotIn("level1/ball.vgz", out)
+        self.assertNotIn("level1/run.vgz", out)
+        self.assertIn("http://x/y.vgz", out, "a // inside a string is not a comment")
+
     def test_unused_manifest_entries_fail_only_when_strict(self):
         sources = {"game/screens/menu.cpp": 'Load("menu\\\\arrows.vgz");'}
         self.assertEqual(self.run_checker(sources)[0], 0)
