@@ -489,7 +489,7 @@ RECIPES = {
 
 # Peak level of each recipe, in dB below full scale: voices are levelled at -3 dB, and
 # whatever plays under them (court, music, crowd) stays well below.
-PEAK_DB = {"court": -23, "menu_music": -21, "pause_music": -12, "applause": -8, "crowd": -7, "typing": -10}
+PEAK_DB = {"court": -23, "menu_music": -21, "pause_music": -16, "applause": -8, "crowd": -7, "typing": -10}
 
 
 def parse_settings(words):

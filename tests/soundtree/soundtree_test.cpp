@@ -265,6 +265,9 @@ TEST_F(SoundTreeTest, VoicesStandOutAboveTheBackgroundsTheyArePlayedOver) {
     EXPECT_GE(voice - court, 10.0);
     EXPECT_GE(voice - menuMusic, 8.0);
   }
+  // Pausing a partner match says so while the pause music starts.
+  const double pauseMusic = Db(Rms(Samples(Named("game/pause.vgz"))[0]));
+  EXPECT_GE(Db(Rms(Samples(Named("level2/pause.vgz"))[0])) - pauseMusic, 6.0);
 }
 
 TEST_F(SoundTreeTest, TheMatchesRateControlledClipsAreMonoAtTheRateTheMatchAssumes) {
