@@ -354,7 +354,7 @@ def crowd(rate, mood="groan"):
             person = crowd_voice(rate, rng, length, yeah, base * 1.1, base * 1.5)
         mix_into(out, person, int(start * rate), rng.uniform(0.5, 1.0))
     breath = filtered(rate, noise(rng, len(out)), "bandpass", 1200, 0.6)
-    out = [o + 0.6 * b * math.sin(math.pi * min(1.0, i / len(out))) for i, (o, b) in enumerate(zip(out, breath))]
+    out = [o + 0.25 * b * math.sin(math.pi * min(1.0, i / len(out))) for i, (o, b) in enumerate(zip(out, breath))]
     if mood == "cheer":
         mix_into(out, applause(rate, seed=9, seconds=seconds)[0], 0, 1.5)
         whistle = shaped(glide(rate, 0.5, 2300, 2900), [math.sin(math.pi * i / (rate * 0.5)) for i in range(int(rate * 0.5))])
