@@ -74,6 +74,10 @@ bool LoadAllRuns(GameContext& ctx) {
 
 }  // namespace
 
+std::string_view MatchClipName(size_t index) {
+  return index < kMatchClipCount ? kClipNames[index] : std::string_view{};
+}
+
 bool LoadMatchClips(GameContext& ctx) {
   ctx.MatchListener = CreateListener(ctx);
   if (!ctx.MatchListener) return false;

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 #include "game/sound/sound.h"
 
@@ -55,6 +56,9 @@ struct ClipPair {
 
 // No pair: a value without a clip.
 constexpr size_t kNoPair = SIZE_MAX;
+
+// The file of clip `index` of the set, relative to the game folder.
+std::string_view MatchClipName(size_t index);
 
 // Creates the 3D listener and loads the 100 clips. On any failure everything
 // created so far is released and the answer is false.
