@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "game/match/match_areas.h"
+#include "game/match/match_clips.h"
 #include "game/screens/difficulty_menu.h"
 #include "game/screens/learn_lessons.h"
 #include "game/screens/learn_menu.h"
@@ -59,6 +61,20 @@ TEST_F(DifficultyMenuTest, EnterDuringTheHintChoosesEasyAndAMatchThatCannotLoadS
   EXPECT_EQ(ctx->GameState, StateDifficultyMenu);
   EXPECT_EQ(LastPlayed(), "difficulty\\easy.vgz");
   EXPECT_TRUE(MusicLooping());
+}
+
+TEST_F(DifficultyMenuTest, TheMusicStopsOnlyWhenTheMatchStarts) {
+  for (size_t i = 0; i < kMatchClipCount; ++i) WriteClip(std::string(MatchClipName(i)));
+  Press(kDown);
+  Press(kDown);
+  EXPECT_TRUE(MusicLooping());
+  ctx->TimerActive = 0;
+  Press(kEnter);
+  EXPECT_EQ(ctx->GameState, StateMatchComputer);
+  EXPECT_EQ(ctx->Difficulty, 2u);
+  EXPECT_TRUE(ctx->TimerActive);
+  EXPECT_FALSE(MusicLooping());
+  EXPECT_FALSE(audio.IsSounding("difficulty\\middle.vgz"));
 }
 
 TEST_F(DifficultyMenuTest, EachLevelSetsItsDifficulty) {
