@@ -1,7 +1,5 @@
 #include "courtwisecfg/dialog.h"
 
-#include <memory>
-
 namespace cfg {
 
 namespace {

@@ -172,9 +172,4 @@ std::string LoginBoxInsertion(size_t heldCharacters, std::string_view typed) {
   return kept;
 }
 
-size_t CountCharacters(std::string_view text) {
-  return size_t(
-      std::count_if(text.begin(), text.end(), [](char c) { return !IsContinuationByte(c); }));
-}
-
 }  // namespace cfg

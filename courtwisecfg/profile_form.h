@@ -57,7 +57,4 @@ SaveOutcome SaveProfile(const Boxes& boxes, const std::string& toolFolder);
 // characters (a UTF-8 character is never split).
 std::string LoginBoxInsertion(size_t heldCharacters, std::string_view typed);
 
-// Characters (not bytes) of UTF-8 text.
-size_t CountCharacters(std::string_view text);
-
 }  // namespace cfg

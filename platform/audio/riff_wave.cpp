@@ -10,14 +10,15 @@ namespace {
 uint32_t Le32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24; }
 uint16_t Le16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
 
-void Put32(std::vector<uint8_t>& out, uint32_t v) {
-  for (int i = 0; i < 4; ++i) out.push_back(uint8_t(v >> (8 * i)));
+// Writers at fixed offsets into a buffer already sized for the whole file.
+void Put32(uint8_t* at, uint32_t v) {
+  for (int i = 0; i < 4; ++i) at[i] = uint8_t(v >> (8 * i));
 }
-void Put16(std::vector<uint8_t>& out, uint16_t v) {
-  out.push_back(uint8_t(v));
-  out.push_back(uint8_t(v >> 8));
+void Put16(uint8_t* at, uint16_t v) {
+  at[0] = uint8_t(v);
+  at[1] = uint8_t(v >> 8);
 }
-void PutTag(std::vector<uint8_t>& out, const char* tag) { out.insert(out.end(), tag, tag + 4); }
+void PutTag(uint8_t* at, const char* tag) { std::memcpy(at, tag, 4); }
 
 }  // namespace
 
@@ -54,23 +55,24 @@ std::optional<RiffWave> ReadRiffWaveFile(const std::string& path) {
 }
 
 std::vector<uint8_t> BuildRiffWave(const WaveFormat& format, std::span<const uint8_t> samples) {
-  std::vector<uint8_t> out;
-  out.reserve(44 + samples.size() + 1);
-  PutTag(out, "RIFF");
-  Put32(out, uint32_t(36 + samples.size() + (samples.size() & 1)));
-  PutTag(out, "WAVE");
-  PutTag(out, "fmt ");
-  Put32(out, 16);
-  Put16(out, format.formatTag);
-  Put16(out, format.channels);
-  Put32(out, format.samplesPerSec);
-  Put32(out, format.avgBytesPerSec);
-  Put16(out, format.blockAlign);
-  Put16(out, format.bitsPerSample);
-  PutTag(out, "data");
-  Put32(out, uint32_t(samples.size()));
-  out.insert(out.end(), samples.begin(), samples.end());
-  if (samples.size() & 1) out.push_back(0);
+  constexpr size_t kHeader = 44;
+  const size_t padding = samples.size() & 1;
+  std::vector<uint8_t> out(kHeader + samples.size() + padding, 0);
+  uint8_t* p = out.data();
+  PutTag(p, "RIFF");
+  Put32(p + 4, uint32_t(36 + samples.size() + padding));
+  PutTag(p + 8, "WAVE");
+  PutTag(p + 12, "fmt ");
+  Put32(p + 16, 16);
+  Put16(p + 20, format.formatTag);
+  Put16(p + 22, format.channels);
+  Put32(p + 24, format.samplesPerSec);
+  Put32(p + 28, format.avgBytesPerSec);
+  Put16(p + 32, format.blockAlign);
+  Put16(p + 34, format.bitsPerSample);
+  PutTag(p + 36, "data");
+  Put32(p + 40, uint32_t(samples.size()));
+  if (!samples.empty()) std::memcpy(p + kHeader, samples.data(), samples.size());
   return out;
 }
 

@@ -104,10 +104,11 @@ def descendants(accessible):
         yield from descendants(child)
 
 
-def find_window(pyatspi, title):
+def find_window(pyatspi, title, tool):
+    """The window of this run of the tool, never one left by an earlier run."""
     desktop = pyatspi.Registry.getDesktop(0)
     for application in desktop:
-        if application is None:
+        if application is None or application.get_process_id() != tool.pid:
             continue
         for window in application:
             if window is not None and window.name == title:
@@ -166,10 +167,10 @@ def press_ok(pyatspi, window):
     xdotool("key", "--clearmodifiers", "space")
 
 
-def check_success_message(pyatspi, profile_path):
+def check_success_message(pyatspi, tool, profile_path):
     message_window = wait_for('the "All right!" window', lambda: window_named("All right!"))
     message = wait_for('the "All right!" dialog in the accessibility tree',
-                       lambda: find_window(pyatspi, "All right!"))
+                       lambda: find_window(pyatspi, "All right!", tool))
     texts = [a.name for a in descendants(message) if a.getRole() == pyatspi.ROLE_LABEL]
     if "Your data was saved successfully" not in texts:
         raise Failure(f"success message missing; the message box says {texts!r}")
@@ -184,7 +185,7 @@ def start_tool(pyatspi, folder):
     """Starts the tool; returns (process, accessible window, boxes, X window)."""
     tool = subprocess.Popen([os.path.join(folder, "courtwisecfg")])
     window = wait_for("the dialog in the accessibility tree",
-                      lambda: find_window(pyatspi, WINDOW_TITLE))
+                      lambda: find_window(pyatspi, WINDOW_TITLE, tool))
     boxes = wait_for("four text boxes", lambda: text_boxes(pyatspi, window))
     window_id = wait_for("the dialog on the display", lambda: window_named(WINDOW_TITLE))
     xdotool("windowfocus", "--sync", window_id)
@@ -211,7 +212,7 @@ def save_a_new_profile(pyatspi, folder, started):
     check_box_names(pyatspi, boxes)
     type_profile(pyatspi, boxes)
     press_ok(pyatspi, window)
-    message_window = check_success_message(pyatspi, os.path.join(folder, "config.dat"))
+    message_window = check_success_message(pyatspi, tool, os.path.join(folder, "config.dat"))
     xdotool("windowfocus", "--sync", message_window)
     xdotool("key", "--clearmodifiers", "Return")
     wait_for_exit(tool, "the success message")
@@ -227,7 +228,7 @@ def close_without_saving(pyatspi, folder, started, key):
         raise Failure(f"reopened boxes show {shown!r}, expected {SHOWN!r}")
     if key == "Escape":
         xdotool("key", "--clearmodifiers", "F12")
-        about = wait_for("the about box", lambda: find_window(pyatspi, ABOUT_TITLE))
+        about = wait_for("the about box", lambda: find_window(pyatspi, ABOUT_TITLE, tool))
         texts = [a.name for a in descendants(about) if a.getRole() == pyatspi.ROLE_LABEL]
         if ABOUT_TEXT not in texts:
             raise Failure(f"the about box says {texts!r}")

@@ -286,13 +286,6 @@ TEST(LoginBoxInsertionTest, LowerCasesAndStopsAtSixCharacters) {
   }
 }
 
-TEST(CountCharactersTest, CountsUtf8CharactersNotBytes) {
-  EXPECT_EQ(cfg::CountCharacters(""), 0u);
-  EXPECT_EQ(cfg::CountCharacters("ann7"), 4u);
-  EXPECT_EQ(cfg::CountCharacters("Zo\xC3\xAB"), 3u);
-  EXPECT_EQ(cfg::CountCharacters("\xE2\x82\xAC"), 1u);
-}
-
 TEST(ToolFolderTest, IsTheFolderOfTheRunningProgram) {
   const std::optional<std::string> folder = cfg::ToolFolder();
   ASSERT_TRUE(folder);

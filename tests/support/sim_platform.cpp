@@ -1,5 +1,6 @@
 #include "tests/support/sim_platform.h"
 
+#include <cctype>
 #include <cmath>
 #include <fstream>
 
@@ -29,10 +30,21 @@ std::vector<uint8_t> ToneSamples(uint32_t rate, uint16_t channels, uint32_t mill
   return bytes;
 }
 
+namespace {
+
+// Parameterised tests have '/' in their names; the folder must stay one level.
+std::string ScratchName() {
+  std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+  for (char& c : name) {
+    if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+  }
+  return "courtwise-test-" + std::to_string(::getpid()) + "-" + name;
+}
+
+}  // namespace
+
 SimPlatformTest::SimPlatformTest() {
-  gameDir = std::filesystem::temp_directory_path() /
-            ("courtwise-test-" + std::to_string(::getpid()) + "-" +
-             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+  gameDir = std::filesystem::temp_directory_path() / ScratchName();
   std::filesystem::remove_all(gameDir);
   std::filesystem::create_directories(gameDir);
   ctx->BasePath = gameDir.string() + "/";
