@@ -35,6 +35,10 @@ struct Player {
   bool runs;  // a player who never runs strikes only what comes straight at him
 };
 
+void PrintTo(const Player& player, std::ostream* out) {
+  *out << "level " << player.level << (player.runs ? ", running" : ", standing");
+}
+
 class BlindPlayerTest : public MatchTest, public ::testing::WithParamInterface<Player> {
  protected:
   void SetUp() override {

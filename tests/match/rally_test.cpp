@@ -5,6 +5,7 @@
 #include "game/match/computer_match.h"
 #include "game/match/match_score.h"
 #include "game/match/opponent_crowd.h"
+#include "game/screens/score_announcer.h"
 #include "game/shell/game_context.h"
 #include "tests/match/match_fixture.h"
 
@@ -502,10 +503,21 @@ TEST_F(RallyTest, JoystickRunIsAlwaysASprint) {
 }
 
 TEST_F(RallyTest, BallSpeedKeysSayTheNewValue) {
+  for (const std::string& name : kScoreClipNames) WriteClip(name);
+  ASSERT_TRUE(LoadScoreClips(*ctx));
   Press(kHome);
   EXPECT_EQ(ctx->ballSpeed, 1);
+  EXPECT_EQ(audio.PlayedNames().back(), "score\\1.vgz");
   Press(kPageUp);
   EXPECT_EQ(ctx->ballSpeed, 2);
+  EXPECT_EQ(audio.PlayedNames().back(), "score\\2.vgz");
+  // The speed changes the flight: 2 x speed + 8 louder each step, pitch (speed + 10) x 2000.
+  InPlay();
+  ctx->ballLimit = -1;
+  PutBall(0, -5500);
+  RallySteps(1);
+  EXPECT_EQ(ctx->BallSlots[0].volume, -1988);
+  EXPECT_EQ(SoundingClips("level1\\ball.vgz").at(0).rate, 24000u);
 }
 
 }  // namespace
