@@ -443,6 +443,55 @@ TEST_F(RallyTest, BackgroundKeysStepByHundredWithinRange) {
   EXPECT_EQ(ctx->BackgroundVolume, 0);
 }
 
+struct CrowdCase {
+  const char* clip;
+  bool playerWins;
+};
+
+class CrowdTest : public RallyTest, public ::testing::WithParamInterface<CrowdCase> {};
+
+TEST_P(CrowdTest, CrowdIsHeardLeftThenRightAfterTheEchoDelay) {
+  InPlay(GetParam().playerWins ? 0 : 100);
+  ctx->BackgroundVolume = -300;
+  PutBall(0, -5000);
+  PutBall(5, 0);
+  const size_t mark = CallMark();
+  if (GetParam().playerWins) {
+    Press(kSpace);  // wears the opponent below zero
+  } else {
+    for (int i = 0; i < 4; ++i) Press(kSpace);  // one hit, then three swings at nothing
+  }
+  std::vector<platform::SimAudioDevice::Call> crowd;
+  for (size_t i = mark; i < audio.Calls().size(); ++i) {
+    const auto& call = audio.Calls()[i];
+    if (call.op == platform::SimAudioDevice::Op::Play && call.name == GetParam().clip) {
+      crowd.push_back(call);
+    }
+  }
+  ASSERT_EQ(crowd.size(), 2u);
+  EXPECT_LE(crowd[0].pan, -1000);
+  EXPECT_GE(crowd[0].pan, -5000);
+  EXPECT_EQ(crowd[0].pan % 1000, 0);
+  EXPECT_GE(crowd[1].pan, 1000);
+  EXPECT_LE(crowd[1].pan, 5000);
+  EXPECT_EQ(crowd[1].pan % 1000, 0);
+  EXPECT_EQ(crowd[1].timeMs - crowd[0].timeMs, 100u);
+  EXPECT_EQ(crowd[0].volume, -300);
+  EXPECT_EQ(crowd[1].volume, -300);
+  EXPECT_TRUE(BusyForKeys(*ctx));
+  EXPECT_EQ(BallsInFlight(*ctx), 0);
+  // The crowd holds the strokes and the running back until it is quiet again.
+  Press(kRight);
+  EXPECT_EQ(ctx->runDirection, 0);
+  SettleAnnouncements();
+  Tick(10);
+  EXPECT_FALSE(BusyForKeys(*ctx));
+}
+
+INSTANTIATE_TEST_SUITE_P(PointEnds, CrowdTest,
+                         ::testing::Values(CrowdCase{"level1\\miss.vgz", false},
+                                           CrowdCase{"level1\\success.vgz", true}));
+
 TEST_F(RallyTest, ApplauseIsPlacedAroundTheListener) {
   ctx->BackgroundVolume = -1000;
   ctx->applauseCountdown = 1;
