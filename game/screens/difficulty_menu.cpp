@@ -2,10 +2,10 @@
 
 #include "game/match/computer_match.h"
 #include "game/screens/main_menu.h"
-#include "game/screens/screen_keys.h"
 #include "game/screens/spoken_menu.h"
 #include "game/shell/game_context.h"
 #include "game/sound/bank.h"
+#include "platform/keyboard/virtual_keys.h"
 
 namespace {
 
@@ -49,18 +49,18 @@ void PlayDifficultyItem(GameContext& ctx) {
 
 void DifficultyKey(GameContext& ctx, uint32_t key) {
   switch (key) {
-    case screen_keys::kUp:
+    case platform::vk::kUp:
       ctx.DifficultyCursor = MenuCursorUp(ctx.DifficultyCursor, kBackItem);
       PlayDifficultyItem(ctx);
       break;
-    case screen_keys::kDown:
+    case platform::vk::kDown:
       ctx.DifficultyCursor = MenuCursorDown(ctx.DifficultyCursor, kBackItem);
       PlayDifficultyItem(ctx);
       break;
-    case screen_keys::kEscape:
+    case platform::vk::kEscape:
       BackToMainMenu(ctx);
       break;
-    case screen_keys::kEnter:
+    case platform::vk::kEnter:
       if (ctx.DifficultyCursor == 0) ctx.DifficultyCursor = 1;
       if (ctx.DifficultyCursor <= kHardestLevel) {
         ChooseLevel(ctx);

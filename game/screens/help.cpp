@@ -4,9 +4,9 @@
 #include <string_view>
 
 #include "game/match/computer_match.h"
-#include "game/screens/screen_keys.h"
 #include "game/shell/game_context.h"
 #include "game/sound/bank.h"
+#include "platform/keyboard/virtual_keys.h"
 
 namespace {
 
@@ -55,24 +55,24 @@ bool HelpOpen(GameContext& ctx, int kind) {
 
 void HelpKey(GameContext& ctx, uint32_t key) {
   switch (key) {
-    case screen_keys::kUp:
+    case platform::vk::kUp:
       ctx.HelpCursor -= 1;
       if (ctx.HelpCursor < 1) ctx.HelpCursor = LastEntry(ctx);
       PlayEntry(ctx, ctx.HelpCursor);
       break;
-    case screen_keys::kDown:
+    case platform::vk::kDown:
       ctx.HelpCursor += 1;
       if (ctx.HelpCursor > LastEntry(ctx)) ctx.HelpCursor = 1;
       PlayEntry(ctx, ctx.HelpCursor);
       break;
-    case screen_keys::kEnter:
+    case platform::vk::kEnter:
       if (ctx.HelpCursor == LastEntry(ctx)) {
         HelpClose(ctx);
       } else {
         PlayEntry(ctx, ctx.HelpCursor);
       }
       break;
-    case screen_keys::kEscape:
+    case platform::vk::kEscape:
       HelpClose(ctx);
       break;
     default:

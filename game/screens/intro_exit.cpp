@@ -5,8 +5,8 @@
 
 #include "game/screens/main_menu.h"
 #include "game/screens/score_announcer.h"
-#include "game/screens/screen_keys.h"
 #include "game/shell/game_context.h"
+#include "platform/keyboard/virtual_keys.h"
 
 namespace {
 
@@ -52,7 +52,7 @@ void StartIntro(GameContext& ctx) {
 }
 
 void IntroKey(GameContext& ctx, uint32_t key) {
-  if (key != screen_keys::kControl) return;
+  if (key != platform::vk::kControl) return;
   SoundStop(ctx.IntroClip);
   IntroToMainMenu(ctx);
 }
@@ -80,7 +80,7 @@ void PlayEndingSound(GameContext& ctx) {
 }
 
 void GameOverKey(GameContext& ctx, uint32_t key) {
-  if (key == screen_keys::kControl) GameOverToFinalScore(ctx);
+  if (key == platform::vk::kControl) GameOverToFinalScore(ctx);
 }
 
 void GameOverTick(GameContext& ctx) {

@@ -3,9 +3,9 @@
 #include <span>
 
 #include "game/screens/learn_menu.h"
-#include "game/screens/screen_keys.h"
 #include "game/shell/game_context.h"
 #include "game/sound/bank.h"
+#include "platform/keyboard/virtual_keys.h"
 
 namespace {
 
@@ -84,22 +84,22 @@ bool EnterLesson(GameContext& ctx, uint32_t lessonNumber) {
 void LessonKey(GameContext& ctx, uint32_t key) {
   const Lesson lesson = LessonOf(ctx, ctx.ActiveLesson);
   switch (key) {
-    case screen_keys::kUp:
+    case platform::vk::kUp:
       lesson.cursor = lesson.cursor == 0 ? lesson.BackEntry() : lesson.cursor - 1;
       Announce(lesson);
       break;
-    case screen_keys::kDown:
+    case platform::vk::kDown:
       lesson.cursor = lesson.cursor == lesson.BackEntry() ? 0 : lesson.cursor + 1;
       Announce(lesson);
       break;
-    case screen_keys::kEnter:
+    case platform::vk::kEnter:
       if (lesson.cursor == lesson.BackEntry()) {
         LeaveLesson(ctx, lesson);
       } else {
         Demonstrate(lesson);
       }
       break;
-    case screen_keys::kEscape:
+    case platform::vk::kEscape:
       LeaveLesson(ctx, lesson);
       break;
     default:

@@ -2,10 +2,10 @@
 
 #include "game/screens/learn_lessons.h"
 #include "game/screens/main_menu.h"
-#include "game/screens/screen_keys.h"
 #include "game/screens/spoken_menu.h"
 #include "game/shell/game_context.h"
 #include "game/sound/bank.h"
+#include "platform/keyboard/virtual_keys.h"
 
 namespace {
 
@@ -56,15 +56,15 @@ void LearnMenuKey(GameContext& ctx, uint32_t key) {
     return;
   }
   switch (key) {
-    case screen_keys::kUp:
+    case platform::vk::kUp:
       ctx.LearnMenuCursor = MenuCursorUp(ctx.LearnMenuCursor, kBackItem);
       PlayLearnItem(ctx);
       break;
-    case screen_keys::kDown:
+    case platform::vk::kDown:
       ctx.LearnMenuCursor = MenuCursorDown(ctx.LearnMenuCursor, kBackItem);
       PlayLearnItem(ctx);
       break;
-    case screen_keys::kEnter:
+    case platform::vk::kEnter:
       // Unlike the other menus, Enter on the hint chooses nothing here.
       if (ctx.LearnMenuCursor == kBackItem) {
         BackToMainMenu(ctx);
@@ -72,7 +72,7 @@ void LearnMenuKey(GameContext& ctx, uint32_t key) {
         StartLesson(ctx);
       }
       break;
-    case screen_keys::kEscape:
+    case platform::vk::kEscape:
       BackToMainMenu(ctx);
       break;
     default:

@@ -6,11 +6,11 @@
 #include "game/screens/difficulty_menu.h"
 #include "game/screens/learn_menu.h"
 #include "game/screens/score_announcer.h"
-#include "game/screens/screen_keys.h"
 #include "game/screens/speaker_joystick_test.h"
 #include "game/screens/spoken_menu.h"
 #include "game/shell/game_context.h"
 #include "game/sound/bank.h"
+#include "platform/keyboard/virtual_keys.h"
 
 namespace {
 
@@ -197,17 +197,17 @@ void StopMenuMusic(GameContext& ctx) {
 
 bool MainMenuKey(GameContext& ctx, uint32_t key) {
   switch (key) {
-    case screen_keys::kUp:
+    case platform::vk::kUp:
       ctx.MainMenuCursor = MenuCursorUp(ctx.MainMenuCursor, kLastItem);
       PlayMainMenuItem(ctx);
       return true;
-    case screen_keys::kDown:
+    case platform::vk::kDown:
       ctx.MainMenuCursor = MenuCursorDown(ctx.MainMenuCursor, kLastItem);
       PlayMainMenuItem(ctx);
       return true;
-    case screen_keys::kEscape:
+    case platform::vk::kEscape:
       return QuitItem(ctx);
-    case screen_keys::kEnter:
+    case platform::vk::kEnter:
       if (ctx.MainMenuCursor == MainMenuHint) ctx.MainMenuCursor = MainMenuStartGame;
       return ActivateItem(ctx);
     default:

@@ -3,10 +3,10 @@
 #include <algorithm>
 
 #include "game/screens/main_menu.h"
-#include "game/screens/screen_keys.h"
 #include "game/screens/spoken_menu.h"
 #include "game/shell/game_context.h"
 #include "game/sound/bank.h"
+#include "platform/keyboard/virtual_keys.h"
 
 namespace {
 
@@ -163,7 +163,7 @@ void FinalScoreTick(GameContext& ctx) {
 }
 
 void FinalScoreKey(GameContext& ctx, uint32_t key) {
-  if (key != screen_keys::kControl) return;
+  if (key != platform::vk::kControl) return;
   ctx.TimerActive = 0;
   SpellStop(ctx);
   ReturnToMainMenu(ctx);

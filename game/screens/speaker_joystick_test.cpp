@@ -1,10 +1,10 @@
 #include "game/screens/speaker_joystick_test.h"
 
 #include "game/screens/main_menu.h"
-#include "game/screens/screen_keys.h"
 #include "game/screens/spoken_menu.h"
 #include "game/shell/game_context.h"
 #include "game/sound/bank.h"
+#include "platform/keyboard/virtual_keys.h"
 
 namespace {
 
@@ -77,7 +77,7 @@ bool EnterJoystickTest(GameContext& ctx) {
 }
 
 void JoystickTestKey(GameContext& ctx, uint32_t key) {
-  if (key != screen_keys::kEscape) return;
+  if (key != platform::vk::kEscape) return;
   StopBank(ctx.JoystickTestBank);
   ReleaseBank(ctx.JoystickTestBank);
   ReturnToMainMenu(ctx);

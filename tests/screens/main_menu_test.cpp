@@ -6,13 +6,13 @@
 
 #include "game/screens/intro_exit.h"
 #include "game/screens/main_menu.h"
-#include "game/screens/screen_keys.h"
 #include "game/shell/game_context.h"
+#include "platform/keyboard/virtual_keys.h"
 #include "tests/screens/screens_fixture.h"
 
 namespace {
 
-using namespace screen_keys;
+using namespace platform::vk;
 using screens_test::ScreensTest;
 
 class MainMenuTest : public ScreensTest {

@@ -8,8 +8,8 @@
 
 #include "game/screens/main_menu.h"
 #include "game/screens/score_announcer.h"
-#include "game/screens/screen_keys.h"
 #include "game/shell/game_context.h"
+#include "platform/keyboard/virtual_keys.h"
 #include "tests/screens/screens_fixture.h"
 
 namespace {
@@ -165,7 +165,7 @@ TEST_F(ScoreAnnouncerTest, SpellingWaitsForEachLetterToEnd) {
 TEST_F(ScoreAnnouncerTest, FinalScorePhraseThenThePauseThenTheMenuItem) {
   ReachMainMenuItem(MainMenuFinalScore);
   ctx->Score = 21;
-  EXPECT_TRUE(Press(screen_keys::kEnter));
+  EXPECT_TRUE(Press(platform::vk::kEnter));
   EXPECT_EQ(ctx->GameState, StateFinalScore);
   EXPECT_TRUE(ctx->TimerActive);
   uint64_t lastWordAt = 0;
@@ -184,10 +184,10 @@ TEST_F(ScoreAnnouncerTest, FinalScorePhraseThenThePauseThenTheMenuItem) {
 TEST_F(ScoreAnnouncerTest, ControlDuringTheLeadInCutsItAndReturnsToTheMenu) {
   ReachMainMenuItem(MainMenuFinalScore);
   ctx->Score = 1'000;
-  Press(screen_keys::kEnter);
+  Press(platform::vk::kEnter);
   ASSERT_TRUE(audio.IsSounding("score\\say_final_score.vgz"));
   const uint64_t pressedAt = clock.NowMs();
-  Press(screen_keys::kControl);
+  Press(platform::vk::kControl);
   EXPECT_EQ(clock.NowMs(), pressedAt);
   EXPECT_EQ(ctx->GameState, StateMainMenu);
   EXPECT_FALSE(ctx->TimerActive);
@@ -197,7 +197,7 @@ TEST_F(ScoreAnnouncerTest, ControlDuringTheLeadInCutsItAndReturnsToTheMenu) {
 TEST_F(ScoreAnnouncerTest, OnlyControlLeavesTheFinalScore) {
   ctx->GameState = StateFinalScore;
   StartFinalScore(*ctx);
-  for (uint32_t key : {screen_keys::kEscape, screen_keys::kEnter, screen_keys::kUp}) {
+  for (uint32_t key : {platform::vk::kEscape, platform::vk::kEnter, platform::vk::kUp}) {
     EXPECT_TRUE(Press(key));
     EXPECT_EQ(ctx->GameState, StateFinalScore);
   }

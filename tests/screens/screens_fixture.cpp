@@ -9,9 +9,9 @@
 #include "game/screens/learn_menu.h"
 #include "game/screens/main_menu.h"
 #include "game/screens/score_announcer.h"
-#include "game/screens/screen_keys.h"
 #include "game/screens/speaker_joystick_test.h"
 #include "game/shell/state_machine.h"
+#include "platform/keyboard/virtual_keys.h"
 
 namespace screens_test {
 
@@ -120,7 +120,7 @@ bool ScreensTest::MusicLooping() {
 void ScreensTest::ReachMainMenuItem(int item) {
   ctx->GameState = StateMainMenu;
   EnterMainMenu(*ctx);
-  for (int i = 0; i < item; ++i) Press(screen_keys::kDown);
+  for (int i = 0; i < item; ++i) Press(platform::vk::kDown);
   ASSERT_EQ(ctx->MainMenuCursor, item);
   ForgetPlayed();
 }

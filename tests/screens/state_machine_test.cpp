@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include "game/screens/screen_keys.h"
 #include "game/shell/game_context.h"
 #include "game/shell/state_machine.h"
+#include "platform/keyboard/virtual_keys.h"
 #include "tests/screens/screens_fixture.h"
 
 namespace {
@@ -58,7 +58,7 @@ TEST_F(ScreensTest, StatesWithoutAHandlerIgnoreKeysAndTicks) {
   for (uint32_t state : {uint32_t(StateSpeakerTest), uint32_t(StateChat), 3u, 55u, 999u}) {
     ctx->GameState = state;
     ctx->TimerActive = 1;
-    for (uint32_t key : {screen_keys::kEscape, screen_keys::kEnter, screen_keys::kControl}) {
+    for (uint32_t key : {platform::vk::kEscape, platform::vk::kEnter, platform::vk::kControl}) {
       EXPECT_TRUE(DispatchKey(*ctx, key, false, false)) << state;
       DispatchKeyUp(*ctx, key);
     }

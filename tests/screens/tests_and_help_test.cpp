@@ -5,14 +5,14 @@
 
 #include "game/screens/help.h"
 #include "game/screens/main_menu.h"
-#include "game/screens/screen_keys.h"
 #include "game/screens/speaker_joystick_test.h"
 #include "game/shell/game_context.h"
+#include "platform/keyboard/virtual_keys.h"
 #include "tests/screens/screens_fixture.h"
 
 namespace {
 
-using namespace screen_keys;
+using namespace platform::vk;
 using platform::SimAudioDevice;
 using screens_test::ScreensTest;
 
