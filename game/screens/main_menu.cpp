@@ -60,9 +60,9 @@ void LoadGameItem(GameContext& ctx) {
 }
 
 // The partner game (connection check, lobby) is not part of this program yet,
-// so its entry fails as one whose clips did not load: the menu speaks again.
+// so its entry fails as one whose clips did not load: the player stays in the
+// menu, which speaks the item again.
 void PartnerItem(GameContext& ctx) {
-  ctx.GameState = StateMainMenu;
   PlayMainMenuItem(ctx);
 }
 

@@ -122,6 +122,15 @@ TEST_F(MainMenuTest, SendScoreWithAScoreOfZeroDoesNothingAtAll) {
   EXPECT_EQ(ctx->GameState, StateMainMenu);
 }
 
+TEST_F(MainMenuTest, SendingThatCannotStartLeavesTheMenuSilent) {
+  ctx->Score = 4'500;
+  ReachMainMenuItem(MainMenuSendScore);
+  EXPECT_TRUE(Press(kEnter));
+  EXPECT_TRUE(Played().empty());
+  EXPECT_EQ(Sounding(), std::vector<std::string>{"menu\\bgrn.vgz"});
+  EXPECT_EQ(ctx->GameState, StateMainMenu);
+}
+
 TEST_F(MainMenuTest, LoginIsSpelledOnceAndAMoveStopsIt) {
   ctx->PlayerLogin = "abcd";
   ReachMainMenuItem(MainMenuLogin);
