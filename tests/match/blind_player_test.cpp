@@ -39,7 +39,9 @@ void PrintTo(const Player& player, std::ostream* out) {
   *out << "level " << player.level << (player.runs ? ", running" : ", standing");
 }
 
-class BlindPlayerTest : public MatchTest, public ::testing::WithParamInterface<Player> {
+// The whole game's menus around the match: the banks startup loads, and a
+// player who listens to what is played.
+class MenuWalkTest : public MatchTest {
  protected:
   void SetUp() override {
     MatchTest::SetUp();
@@ -81,6 +83,36 @@ class BlindPlayerTest : public MatchTest, public ::testing::WithParamInterface<P
     return false;
   }
 
+  // From the main menu's first entry to the match at `level`, as a player
+  // gets there: wait for the item, then the keys.
+  void ReachMatchThroughMenus(uint32_t level) {
+    ctx->GameState = StateMainMenu;
+    ctx->TimerActive = 1;
+    EnterMainMenu(*ctx);
+    ASSERT_TRUE(WaitFor("menu\\start_game.vgz"));
+    Press(kEnter);
+    ASSERT_EQ(ctx->GameState, StateDifficultyMenu);
+    // After the hint comes the easy level; Down to the level wanted.
+    ASSERT_TRUE(WaitFor(std::string(kDifficultyClipNames[1])));
+    std::string heardItem(kDifficultyClipNames[1]);
+    for (uint32_t i = 1; i < level; ++i) {
+      Press(kDown);
+      const std::vector<std::string> heard = Listen();
+      ASSERT_FALSE(heard.empty());
+      heardItem = heard.back();
+    }
+    EXPECT_EQ(heardItem, kDifficultyClipNames[level]);
+    Press(kEnter);
+    ASSERT_EQ(ctx->GameState, StateMatchComputer);
+    EXPECT_FALSE(audio.IsSounding("menu\\bgrn.vgz"));
+  }
+
+  std::string ending_;
+  std::vector<std::string> phrase_;
+};
+
+class BlindPlayerTest : public MenuWalkTest, public ::testing::WithParamInterface<Player> {
+ protected:
   void Hold(uint32_t key) {
     if (held_ == key) return;
     LetGo();
@@ -148,35 +180,13 @@ class BlindPlayerTest : public MatchTest, public ::testing::WithParamInterface<P
   bool toServe_ = false;
   bool fallen_ = false;
   int wonSetCopies_ = 0;  // each announcement is heard twice
-  std::string ending_;
-  std::vector<std::string> phrase_;
   int strokes_ = 0;
 };
 
 TEST_P(BlindPlayerTest, PlaysAWholeMatchByEarFromTheMenusBackToThem) {
   const uint32_t level = GetParam().level;
   std::srand(2024 + level);
-  ctx->GameState = StateMainMenu;
-  ctx->TimerActive = 1;
-  EnterMainMenu(*ctx);
-
-  // Main menu: the hint, then the first item, start a game.
-  ASSERT_TRUE(WaitFor("menu\\start_game.vgz"));
-  Press(kEnter);
-  ASSERT_EQ(ctx->GameState, StateDifficultyMenu);
-  // Difficulty menu: after the hint comes the easy level; Down to the level wanted.
-  const std::string levelClip(kDifficultyClipNames[level]);
-  ASSERT_TRUE(WaitFor(std::string(kDifficultyClipNames[1])));
-  std::string heardItem(kDifficultyClipNames[1]);
-  for (uint32_t i = 1; i < level; ++i) {
-    Press(kDown);
-    const std::vector<std::string> heard = Listen();
-    ASSERT_FALSE(heard.empty());
-    heardItem = heard.back();
-  }
-  EXPECT_EQ(heardItem, levelClip);
-  Press(kEnter);
-  ASSERT_EQ(ctx->GameState, StateMatchComputer);
+  ReachMatchThroughMenus(level);
   Listen();
 
   constexpr int kMaxTicks = 3'000'000;
@@ -217,6 +227,37 @@ INSTANTIATE_TEST_SUITE_P(Levels, BlindPlayerTest,
                            return (info.param.runs ? "level" : "standingAtLevel") +
                                   std::to_string(info.param.level);
                          });
+
+TEST_F(MenuWalkTest, SavedMatchIsResumedOnceFromTheMainMenu) {
+  ReachMatchThroughMenus(2);
+  ASSERT_TRUE(WaitFor("level1\\serv1.vgz"));
+  Tick(10);
+  Press(kEnter);  // serve
+  ASSERT_TRUE(WaitFor("level1\\ball.vgz", 40));
+  Press(kF2);
+  ASSERT_TRUE(WaitFor("game\\save_game.vgz", 1));
+  // The ending, the final score, and the main menu with its last item.
+  ASSERT_TRUE(WaitFor("menu\\start_game.vgz"));
+  ASSERT_EQ(ctx->GameState, StateMainMenu);
+  Press(kDown);
+  EXPECT_EQ(Listen().back(), "menu\\load_game.vgz");
+  Press(kEnter);
+  ASSERT_EQ(ctx->GameState, StateMatchComputer);
+  EXPECT_EQ(ctx->Difficulty, 2u);
+  EXPECT_FALSE(audio.IsSounding("menu\\bgrn.vgz"));
+  EXPECT_TRUE(audio.IsSounding("level1\\bgrn.vgz"));
+  const std::vector<std::string> heard = Listen();
+  EXPECT_NE(std::find(heard.begin(), heard.end(), "level1\\s1.vgz"), heard.end());
+  ASSERT_TRUE(WaitFor("level1\\ball.vgz"));
+  EXPECT_EQ(SoundingClips("level1\\ball.vgz").size(), 1u) << "the ball in flight is back";
+
+  // Escape ends the resumed match; the file was used up.
+  Press(kEscape);
+  ASSERT_TRUE(WaitFor("menu\\load_game.vgz"));
+  Press(kEnter);
+  EXPECT_EQ(Listen().front(), "menu\\cant_load_game.vgz");
+  EXPECT_EQ(ctx->GameState, StateMainMenu);
+}
 
 }  // namespace
 }  // namespace match_test
