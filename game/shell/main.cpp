@@ -6,31 +6,27 @@
 
 #include "game/shell/game_context.h"
 #include "game/shell/main_loop.h"
+#include "platform/audio/openal_audio_device.h"
 #include "platform/clock/clock.h"
 #include "platform/joystick/sdl_joystick.h"
 #include "platform/message_box/sdl_message_boxes.h"
 #include "platform/process/program_path.h"
 #include "platform/registry.h"
 #include "platform/window/sdl_window.h"
-#if COURTWISE_HAS_OPENAL
-#include "platform/audio/openal_audio_device.h"
-#endif
 
 int main() {
   platform::RealClock clock;
+  platform::OpenAlAudioDevice audio;
   platform::SdlWindow window;
   platform::SdlJoystick joystick;
   platform::SdlMessageBoxes messageBoxes;
   platform::Services& services = platform::Registry();
+  services.audio = &audio;
   services.clock = &clock;
   services.window = &window;
   services.joystick = &joystick;
   services.messageBoxes = &messageBoxes;
   services.programPath = platform::RunningProgramPath();
-#if COURTWISE_HAS_OPENAL
-  platform::OpenAlAudioDevice audio;
-  services.audio = &audio;
-#endif
 
   const auto ctx = std::make_unique<GameContext>();
   const int status = RunGame(*ctx);
