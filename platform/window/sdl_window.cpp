@@ -139,6 +139,9 @@ struct SdlWindow::State {
     if (window) {
       SDL_DestroyWindow(window);
       SDL_QuitSubSystem(SDL_INIT_VIDEO);
+      // The window goes last; what SDL keeps beside its subsystems (its
+      // D-Bus connection) goes with it.
+      if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
     }
     font = nullptr;
     ttfStarted = false;
@@ -155,6 +158,10 @@ SdlWindow::~SdlWindow() {
 }
 
 bool SdlWindow::Open(const WindowSpec& spec) {
+  // A still picture needs no graphics card: no OpenGL behind the window's
+  // surface or its renderer.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
   State& s = *state_;
   s.spec = spec;
@@ -164,7 +171,6 @@ bool SdlWindow::Open(const WindowSpec& spec) {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return false;
   }
-  // A still picture needs no graphics card.
   s.renderer = SDL_CreateRenderer(s.window, -1, SDL_RENDERER_SOFTWARE);
   if (SDL_Surface* icon = SurfaceOfBmp(spec.icon)) {
     SDL_SetWindowIcon(s.window, icon);

@@ -65,7 +65,8 @@ frequency=44100
 [wave]
 file=$SESSION_DIR/$name.wav
 CONF
-  ALSOFT_DRIVERS=wave ALSOFT_CONF="$SESSION_DIR/$name.conf" \
+  LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$SESSION_HELPERS/lsan.supp" \
+    ALSOFT_DRIVERS=wave ALSOFT_CONF="$SESSION_DIR/$name.conf" \
     "$SESSION_DIR/game/courtwise" >"$SESSION_DIR/$name.out" 2>"$SESSION_DIR/$name.err" &
   GAME_PID=$!
   GAME_STATUS=""

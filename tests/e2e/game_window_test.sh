@@ -29,7 +29,7 @@ expect_clean_stderr() {
 }
 
 [ -x "$game_dir/courtwise" ] || skip "$game_dir/courtwise has not been built"
-ldd "$game_dir/courtwise" | grep -q libopenal || skip "the program was built without its sound device"
+ldd "$game_dir/courtwise" 2>/dev/null | grep libopenal >/dev/null || skip "the program was built without its sound device"
 for clip in game/game_intro.vgz game/exit_game.vgz menu/arrows.vgz menu/bgrn.vgz; do
   [ -f "$game_dir/$clip" ] || skip "the game folder lacks the sound tree ($clip)"
 done
