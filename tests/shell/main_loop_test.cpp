@@ -137,6 +137,17 @@ TEST_F(MainLoopTest, F1OpensTheMatchHelpOnceAndNothingInTheMenus) {
   EXPECT_EQ(Heard("help\\help_arrows.vgz"), 1u);
 }
 
+TEST_F(MainLoopTest, HeldArrowRunsInTheMatchUntilItsOneRelease) {
+  EnterComputerMatchFromMenu();
+  RunFor(5000);  // set 1, game 1, the player's serve
+  Press(vk::kLeft);
+  EXPECT_EQ(ctx->runDirection, 1);
+  for (int i = 0; i < 3; ++i) Press(vk::kLeft, false, true);
+  EXPECT_EQ(ctx->runDirection, 1);
+  Release(vk::kLeft);
+  EXPECT_EQ(ctx->runDirection, 0);
+}
+
 TEST_F(MainLoopTest, ClosingTheWindowInAnyStateShutsDownNormally) {
   struct StateCase {
     const char* what;
