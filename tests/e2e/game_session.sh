@@ -18,29 +18,22 @@ GAME_PID=""
 GAME_STATUS=""
 WINDOW=""
 
-session_free_display() {
-  local n
-  for n in $(seq 90 199); do
-    if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then
-      echo "$n"
-      return 0
-    fi
-  done
-  return 1
-}
-
 session_begin() {
   local game_dir display entry
   game_dir=$(cd "$1" && pwd) || return 1
   SESSION_DIR=$(mktemp -d /tmp/courtwise-session.XXXXXX)
-  display=$(session_free_display) || { echo "no free X display number" >&2; return 1; }
-  Xvfb ":$display" -screen 0 640x480x24 -nolisten tcp >"$SESSION_DIR/xvfb.log" 2>&1 &
+  # Xvfb picks a free display itself and writes its number once it is ready,
+  # so that sessions started side by side never collide.
+  Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp 3>"$SESSION_DIR/display" \
+    >"$SESSION_DIR/xvfb.log" 2>&1 &
   XVFB_PID=$!
-  export DISPLAY=":$display"
   for _ in $(seq 100); do
-    [ -e "/tmp/.X11-unix/X$display" ] && break
+    display=$(head -n 1 "$SESSION_DIR/display")
+    [ -n "$display" ] && break
     sleep 0.1
   done
+  [ -n "$display" ] || { echo "Xvfb did not start" >&2; return 1; }
+  export DISPLAY=":$display"
   # The program finds its folder from its own path, so it is copied; the
   # sound tree is shared.
   mkdir "$SESSION_DIR/game"
