@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "game/match/match_clips.h"
 #include "game/screens/speaker_joystick_test.h"
 #include "game/shell/game_context.h"
 #include "platform/joystick/joystick.h"
@@ -183,6 +184,17 @@ TEST_F(JoystickInputTest, StickRunsThePlayerInTheMatch) {
   joystick.state.x = 1000;
   Poll();
   EXPECT_TRUE(ctx->joystickRun);
+}
+
+TEST_F(JoystickInputTest, ButtonOneServesInTheMatch) {
+  EnterComputerMatchFromMenu();
+  RunFor(5000);  // set 1, game 1, the player's serve
+  const std::string newBall(MatchClipName(clip_index::kNewBall));
+  ASSERT_EQ(ctx->ballLimit, -1);
+  joystick.state.buttons[1] = true;  // Enter
+  Poll();
+  EXPECT_EQ(ctx->ballLimit, 0);
+  EXPECT_EQ(Heard(newBall), 1u);
 }
 
 TEST_F(JoystickInputTest, FailedReadSwitchesTheJoystickOffForTheRun) {
