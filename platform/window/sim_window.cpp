@@ -8,7 +8,6 @@ bool SimWindow::Open(const WindowSpec& spec) {
   if (failOpen) return false;
   spec_ = spec;
   open_ = true;
-  opened_ = true;
   return true;
 }
 
@@ -39,7 +38,6 @@ void SimWindow::ShowAbout(std::string_view title, std::string_view text) {
 // Like an edit control: typed text and Backspace change the focused text box
 // unless it is read-only.
 void SimWindow::DefaultHandling(const WindowEvent& event) {
-  defaultHandled_.push_back(event);
   const auto focused = controls_.find(focus_);
   if (focused == controls_.end() || !focused->second.spec.textBox || focused->second.spec.readOnly)
     return;

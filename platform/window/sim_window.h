@@ -46,7 +46,6 @@ class SimWindow final : public Window {
 
   // What happened.
   bool IsOpen() const { return open_; }
-  bool WasOpened() const { return opened_; }
   bool IsShown() const { return shown_; }
   const WindowSpec& Spec() const { return spec_; }
   int Paints() const { return paints_; }
@@ -57,21 +56,17 @@ class SimWindow final : public Window {
   const std::vector<About>& AboutBoxes() const { return about_; }
   const std::map<ControlId, Control>& Controls() const { return controls_; }
   ControlId Focus() const { return focus_; }
-  // Events the game handed back for default handling.
-  const std::vector<WindowEvent>& DefaultHandled() const { return defaultHandled_; }
 
  private:
   SimClock& clock_;
   WindowSpec spec_;
   bool open_ = false;
-  bool opened_ = false;
   bool shown_ = false;
   int paints_ = 0;
   std::deque<WindowEvent> events_;
   std::vector<About> about_;
   std::map<ControlId, Control> controls_;
   ControlId focus_ = 0;
-  std::vector<WindowEvent> defaultHandled_;
 };
 
 }  // namespace platform
