@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <map>
 #include <string>
+#include <string_view>
 
 #include "platform/keyboard/pc_keys.h"
 #include "platform/keyboard/virtual_keys.h"
@@ -35,6 +36,16 @@ void EraseLastCharacter(std::string& text) {
     text.pop_back();
     if (!continuation) break;
   }
+}
+
+// Without a display SDL falls back to a driver that shows nothing. A game
+// nobody can see or type into is no game, unless such a driver was asked for.
+bool DriverShowsAWindow() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (!driver) return false;
+  const std::string_view name(driver);
+  const bool invisible = name == "offscreen" || name == "dummy";
+  return !invisible || SDL_getenv("SDL_VIDEODRIVER") != nullptr;
 }
 
 }  // namespace
@@ -163,6 +174,10 @@ bool SdlWindow::Open(const WindowSpec& spec) {
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+  if (!DriverShowsAWindow()) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return false;
+  }
   State& s = *state_;
   s.spec = spec;
   s.window = SDL_CreateWindow(spec.caption.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,

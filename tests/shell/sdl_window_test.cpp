@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
 
 #include "platform/keyboard/virtual_keys.h"
 #include "resources/resources.h"
@@ -119,6 +120,17 @@ TEST_F(SdlWindowTest, FocusedTextBoxTakesTypingAndBackspaceUnlessReadOnly) {
   EXPECT_EQ(window.ControlText(1), "list");
   window.SetControlText(1, "from partner: hello");
   EXPECT_EQ(window.ControlText(1), "from partner: hello");
+}
+
+TEST(SdlWindowWithoutDisplayTest, RefusesToRunInvisibly) {
+  const char* display = std::getenv("DISPLAY");
+  const std::string saved = display ? display : "";
+  unsetenv("SDL_VIDEODRIVER");
+  unsetenv("DISPLAY");
+  unsetenv("WAYLAND_DISPLAY");
+  platform::SdlWindow window;
+  EXPECT_FALSE(window.Open(platform::WindowSpec{"Courtwise", 215, 228, {}, {}}));
+  if (display) setenv("DISPLAY", saved.c_str(), 1);
 }
 
 }  // namespace
