@@ -5,17 +5,12 @@
 # sanitizer report. Usage: game_window_test.sh GAME_DIR
 set -uo pipefail
 
-readonly kSkip=77
 game_dir=$1
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=game_session.sh
 . "$here/game_session.sh"
 trap session_end EXIT
 
-skip() {
-  echo "SKIP: $*"
-  exit $kSkip
-}
 fail() {
   echo "FAIL: $*"
   [ -n "$SESSION_DIR" ] && tail -n 30 "$SESSION_DIR"/*.err 2>/dev/null
@@ -28,10 +23,9 @@ expect_clean_stderr() {
   fi
 }
 
-[ -x "$game_dir/courtwise" ] || skip "$game_dir/courtwise has not been built"
-ldd "$game_dir/courtwise" 2>/dev/null | grep libopenal >/dev/null || skip "the program was built without its sound device"
+[ -x "$game_dir/courtwise" ] || fail "$game_dir/courtwise has not been built"
 for clip in game/game_intro.vgz game/exit_game.vgz menu/arrows.vgz menu/bgrn.vgz; do
-  [ -f "$game_dir/$clip" ] || skip "the game folder lacks the sound tree ($clip)"
+  [ -f "$game_dir/$clip" ] || fail "the game folder lacks the sound tree ($clip)"
 done
 
 session_begin "$game_dir" || fail "no virtual display"

@@ -7,17 +7,12 @@
 # status 0. Usage: menu_walk.sh GAME_DIR
 set -uo pipefail
 
-readonly kSkip=77
 game_dir=$1
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=game_session.sh
 . "$here/game_session.sh"
 trap session_end EXIT
 
-skip() {
-  echo "SKIP: $*"
-  exit $kSkip
-}
 fail() {
   echo "FAIL: $*"
   [ -n "$SESSION_DIR" ] && tail -n 30 "$SESSION_DIR"/*.err 2>/dev/null
@@ -33,11 +28,10 @@ last_second_level() {
 }
 louder_than() { awk -v l="$1" -v t="$2" 'BEGIN { exit !(l > t) }'; }
 
-[ -x "$game_dir/courtwise" ] || skip "$game_dir/courtwise has not been built"
-ldd "$game_dir/courtwise" | grep -q libopenal || skip "the program was built without its sound device"
+[ -x "$game_dir/courtwise" ] || fail "$game_dir/courtwise has not been built"
 for clip in game/game_intro.vgz game/exit_game.vgz menu/arrows.vgz menu/bgrn.vgz \
   menu/learn_game_sounds.vgz levels/level_arrows.vgz levels/1.vgz; do
-  [ -f "$game_dir/$clip" ] || skip "the game folder lacks the sound tree ($clip)"
+  [ -f "$game_dir/$clip" ] || fail "the game folder lacks the sound tree ($clip)"
 done
 
 session_begin "$game_dir" || fail "no virtual display"
