@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 // The one place the game logic finds the platform's services. main() installs
 // the real ones, tests install simulated ones; nothing else is global.
 
@@ -17,6 +19,8 @@ struct Services {
   Window* window = nullptr;
   Joystick* joystick = nullptr;
   MessageBoxes* messageBoxes = nullptr;
+  // Full path of the running program; empty when it could not be found.
+  std::string programPath;
 };
 
 Services& Registry();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -10,7 +11,10 @@
 
 namespace platform {
 class AudioDevice;
-}
+class Joystick;
+class Window;
+using ControlId = uint32_t;
+}  // namespace platform
 
 // Every clip file is read into this one buffer (see game/sound/sound_file.h).
 constexpr size_t kFileBufferSize = 10'000'000;
@@ -27,6 +31,31 @@ struct GameContext : ScreenAreas, MatchAreas {
   uint32_t IntroStarted = 0;
   std::string BasePath;  // the game folder, ending in '/'
   platform::AudioDevice* SoundDevice = nullptr;
+  platform::Window* MainWindow = nullptr;
+  // The window as the chat reaches it to show and fill its controls; set
+  // once startup has created them.
+  platform::Window* MainDialog = nullptr;
+  // The joystick service, and the device while one is open.
+  platform::Joystick* JoystickInput = nullptr;
+  platform::Joystick* JoystickDevice = nullptr;
+  uint32_t JoystickPresent = 0;
+  // Buttons 0 to 3: 1 from the poll that saw the button go down until the
+  // poll that sees it up.
+  std::array<uint8_t, 4> ButtonLatch{};
+  // The 50 ms timer: running from startup to shutdown, and when it is due.
+  bool TimerRunning = false;
+  uint64_t NextTickMs = 0;
+  // Set by anything that closes the window; the main loop then shuts down.
+  bool CloseRequested = false;
+  // The speech server's window and the message that reaches it, filled in
+  // by the speech link; 0 and empty while it is down.
+  std::string SpeechWindow;
+  uint32_t SpeechMessage = 0;
+  // The chat's four controls, created hidden at startup.
+  platform::ControlId ChatListCaption = 0;
+  platform::ControlId ChatList = 0;
+  platform::ControlId ChatInputCaption = 0;
+  platform::ControlId ChatInput = 0;
   std::vector<uint8_t> FileBuffer = std::vector<uint8_t>(kFileBufferSize);
   size_t FileBytesRead = 0;  // how much of FileBuffer the last ReadSoundFile filled
 

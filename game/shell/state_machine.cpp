@@ -1,12 +1,47 @@
 #include "game/shell/state_machine.h"
 
 #include "game/match/computer_match.h"
+#include "game/screens/difficulty_menu.h"
+#include "game/screens/intro_exit.h"
+#include "game/screens/learn_menu.h"
+#include "game/screens/main_menu.h"
+#include "game/screens/score_announcer.h"
+#include "game/screens/speaker_joystick_test.h"
 #include "game/shell/game_context.h"
+
+namespace {
+
+// A new game is over after this many stages.
+constexpr uint32_t kStagesPerGame = 4;
+
+}  // namespace
 
 bool DispatchKey(GameContext& ctx, uint32_t key, bool repeat, bool leftSide) {
   switch (ctx.GameState) {
+    case StateIntro:
+      IntroKey(ctx, key);
+      return true;
+    case StateMainMenu:
+      if (MainMenuKey(ctx, key)) return true;
+      PlayExitSentence(ctx);
+      return false;
+    case StateDifficultyMenu:
+      DifficultyKey(ctx, key);
+      return true;
+    case StateLearnSounds:
+      LearnMenuKey(ctx, key);
+      return true;
+    case StateFinalScore:
+      FinalScoreKey(ctx, key);
+      return true;
+    case StateGameOver:
+      GameOverKey(ctx, key);
+      return true;
     case StateMatchComputer:
       ComputerMatchKey(ctx, key, repeat, leftSide);
+      return true;
+    case StateJoystickTest:
+      JoystickTestKey(ctx, key);
       return true;
     default:
       return true;
@@ -25,6 +60,24 @@ void DispatchKeyUp(GameContext& ctx, uint32_t key) {
 
 void DispatchTick(GameContext& ctx) {
   switch (ctx.GameState) {
+    case StateIntro:
+      IntroTick(ctx);
+      break;
+    case StateMainMenu:
+      MainMenuTick(ctx);
+      break;
+    case StateDifficultyMenu:
+      DifficultyTick(ctx);
+      break;
+    case StateLearnSounds:
+      LearnMenuTick(ctx);
+      break;
+    case StateFinalScore:
+      FinalScoreTick(ctx);
+      break;
+    case StateGameOver:
+      GameOverTick(ctx);
+      break;
     case StateMatchComputer:
       ComputerMatchTick(ctx);
       break;
@@ -37,7 +90,19 @@ bool EnterStateScreen(GameContext& ctx) {
   switch (ctx.GameState) {
     case StateMatchComputer:
       return StartComputerMatch(ctx);
+    case StateJoystickTest:
+      return EnterJoystickTest(ctx);
     default:
       return true;
   }
+}
+
+void AdvanceStage(GameContext& ctx) {
+  ctx.StagesCompleted += 1;
+  if (ctx.StagesCompleted < kStagesPerGame) {
+    ctx.GameState += 1;
+    if (EnterStateScreen(ctx)) return;
+  }
+  ctx.GameState = StateGameOver;
+  PlayEndingSound(ctx);
 }

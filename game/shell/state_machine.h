@@ -14,3 +14,6 @@ void DispatchKeyUp(GameContext& ctx, uint32_t key);
 void DispatchTick(GameContext& ctx);
 // Starts the screen of the current state for the states entered generically.
 bool EnterStateScreen(GameContext& ctx);
+// A match screen finished a stage of play: the next stage's screen starts,
+// or after the last stage (or a screen that cannot start) the game is over.
+void AdvanceStage(GameContext& ctx);

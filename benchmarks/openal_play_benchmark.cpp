@@ -4,29 +4,11 @@
 // that no sound card is needed.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
 
+#include "benchmarks/allocation_counter.h"
 #include "game/sound/sound.h"
 #include "platform/audio/openal_audio_device.h"
 #include "tests/support/sim_platform.h"
-
-namespace {
-std::atomic<int64_t> allocations{0};
-}  // namespace
-
-void* operator new(std::size_t size) {
-  ++allocations;
-  if (void* memory = std::malloc(size ? size : 1)) return memory;
-  throw std::bad_alloc();
-}
-void operator delete(void* memory) noexcept {
-  std::free(memory);
-}
-void operator delete(void* memory, std::size_t) noexcept {
-  std::free(memory);
-}
 
 namespace {
 
@@ -48,11 +30,11 @@ struct LoadedClip {
 template <typename Call>
 void Measure(benchmark::State& state, Call call, platform::OpenAlAudioDevice& device) {
   int64_t calls = 0;
-  int64_t callAllocations = 0;
+  uint64_t callAllocations = 0;
   for (auto _ : state) {
-    const int64_t before = allocations;
+    const uint64_t before = AllocationCount();
     call(calls);
-    callAllocations += allocations - before;
+    callAllocations += AllocationCount() - before;
     if (++calls % 64 == 0) {
       state.PauseTiming();
       device.Render(2205);

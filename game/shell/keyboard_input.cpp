@@ -1,0 +1,60 @@
+#include "game/shell/keyboard_input.h"
+
+#include "game/match/computer_match.h"
+#include "game/shell/chat_controls.h"
+#include "game/shell/game_context.h"
+#include "game/shell/key_event.h"
+#include "game/shell/main_window.h"
+#include "game/shell/state_machine.h"
+#include "platform/keyboard/virtual_keys.h"
+#include "platform/window/window.h"
+
+namespace {
+
+void ChatKeyDown(GameContext& ctx, const platform::WindowEvent& event) {
+  if (IsSystemKey(event.key)) return;
+  if (IsChatKey(event.key.virtualKey)) {
+    HandleChatKey(ctx, event.key.virtualKey);
+    return;
+  }
+  ctx.MainWindow->DefaultHandling(event);
+}
+
+}  // namespace
+
+void OnKeyDown(GameContext& ctx, const platform::WindowEvent& event) {
+  if (ctx.ChatActive) {
+    ChatKeyDown(ctx, event);
+    return;
+  }
+  const bool systemKey = IsSystemKey(event.key);
+  if (!systemKey && event.key.virtualKey == platform::vk::kF12) {
+    ShowAboutBox(ctx);
+    return;
+  }
+  const KeyEvent key = BuildKeyEvent(event.key);
+  if (!DispatchKey(ctx, key.key, key.repeat, key.leftSide)) {
+    ctx.CloseRequested = true;
+    return;
+  }
+  if (!systemKey && event.key.virtualKey == platform::vk::kF1) RaiseHelpRequest(ctx);
+}
+
+void OnKeyUp(GameContext& ctx, const platform::WindowEvent& event) {
+  if (ctx.ChatActive) {
+    ctx.MainWindow->DefaultHandling(event);
+    return;
+  }
+  // The release of a system key is left to the system, which does nothing with it.
+  if (IsSystemKey(event.key)) return;
+  DispatchKeyUp(ctx, event.key.virtualKey);
+}
+
+void OnTextTyped(GameContext& ctx, const platform::WindowEvent& event) {
+  if (ctx.ChatActive) ctx.MainWindow->DefaultHandling(event);
+}
+
+void RaiseHelpRequest(GameContext& ctx) {
+  if (ctx.MatchHelpActive || ctx.GameState != StateMatchComputer) return;
+  ctx.MatchHelpActive = StartHelp(ctx);
+}

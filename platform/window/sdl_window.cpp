@@ -1,0 +1,293 @@
+#include "platform/window/sdl_window.h"
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <map>
+#include <string>
+#include <string_view>
+
+#include "platform/keyboard/pc_keys.h"
+#include "platform/keyboard/virtual_keys.h"
+
+namespace platform {
+
+namespace {
+
+constexpr const char* kFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+constexpr int kFontPoints = 10;
+constexpr SDL_Color kControlText{0, 0, 0, 255};
+
+struct Control {
+  ControlSpec spec;
+  bool visible = false;
+};
+
+SDL_Surface* SurfaceOfBmp(std::span<const uint8_t> bmp) {
+  if (bmp.empty()) return nullptr;
+  return SDL_LoadBMP_RW(SDL_RWFromConstMem(bmp.data(), int(bmp.size())), 1);
+}
+
+// Drops the last UTF-8 character.
+void EraseLastCharacter(std::string& text) {
+  while (!text.empty()) {
+    const bool continuation = (uint8_t(text.back()) & 0xC0) == 0x80;
+    text.pop_back();
+    if (!continuation) break;
+  }
+}
+
+// Without a display SDL falls back to a driver that shows nothing. A game
+// nobody can see or type into is no game, unless such a driver was asked for.
+bool DriverShowsAWindow() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (!driver) return false;
+  const std::string_view name(driver);
+  const bool invisible = name == "offscreen" || name == "dummy";
+  return !invisible || SDL_getenv("SDL_VIDEODRIVER") != nullptr;
+}
+
+}  // namespace
+
+struct SdlWindow::State {
+  SDL_Window* window = nullptr;
+  SDL_Renderer* renderer = nullptr;
+  SDL_Texture* picture = nullptr;
+  TTF_Font* font = nullptr;
+  bool ttfStarted = false;
+  WindowSpec spec;
+  std::map<ControlId, Control> controls;
+  ControlId focus = 0;
+
+  bool TranslateKey(const SDL_KeyboardEvent& key, WindowEvent::Kind kind, WindowEvent& out) {
+    const auto stroke = PcKeyOf(key.keysym.scancode, key.keysym.sym);
+    if (!stroke) return false;
+    out.kind = kind;
+    out.key = *stroke;
+    out.key.altDown = (key.keysym.mod & KMOD_ALT) != 0 || stroke->virtualKey == vk::kAlt;
+    out.key.autoRepeat = key.repeat != 0;
+    return true;
+  }
+
+  bool Translate(const SDL_Event& in, WindowEvent& out) {
+    switch (in.type) {
+      case SDL_KEYDOWN:
+        return TranslateKey(in.key, WindowEvent::Kind::KeyDown, out);
+      case SDL_KEYUP:
+        return TranslateKey(in.key, WindowEvent::Kind::KeyUp, out);
+      case SDL_TEXTINPUT:
+        out.kind = WindowEvent::Kind::Text;
+        out.text = in.text.text;
+        return true;
+      case SDL_QUIT:
+        out.kind = WindowEvent::Kind::Close;
+        return true;
+      case SDL_WINDOWEVENT:
+        if (in.window.event == SDL_WINDOWEVENT_CLOSE) {
+          out.kind = WindowEvent::Kind::Close;
+          return true;
+        }
+        if (in.window.event == SDL_WINDOWEVENT_EXPOSED ||
+            in.window.event == SDL_WINDOWEVENT_SHOWN) {
+          out.kind = WindowEvent::Kind::Paint;
+          return true;
+        }
+        return false;
+      default:
+        return false;
+    }
+  }
+
+  bool AnyControlVisible() const {
+    for (const auto& [id, control] : controls)
+      if (control.visible) return true;
+    return false;
+  }
+
+  void LoadFont() {
+    if (font) return;
+    if (!ttfStarted) ttfStarted = TTF_Init() == 0;
+    if (ttfStarted) font = TTF_OpenFont(kFontPath, kFontPoints);
+  }
+
+  void DrawControl(const Control& control) {
+    const Rect& r = control.spec.rect;
+    const SDL_Rect box{r.left, r.top, r.right - r.left, r.bottom - r.top};
+    SDL_SetRenderDrawColor(renderer, 255, 255, 255, 255);
+    SDL_RenderFillRect(renderer, &box);
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+    SDL_RenderDrawRect(renderer, &box);
+    if (!font || control.spec.text.empty()) return;
+    SDL_Surface* text = TTF_RenderUTF8_Blended_Wrapped(font, control.spec.text.c_str(),
+                                                       kControlText, uint32_t(box.w - 4));
+    if (!text) return;
+    if (SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer, text)) {
+      const SDL_Rect source{0, 0, std::min(text->w, box.w - 4), std::min(text->h, box.h - 4)};
+      const SDL_Rect target{box.x + 2, box.y + 2, source.w, source.h};
+      SDL_RenderCopy(renderer, texture, &source, &target);
+      SDL_DestroyTexture(texture);
+    }
+    SDL_FreeSurface(text);
+  }
+
+  void Draw() {
+    if (!renderer) return;
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+    SDL_RenderClear(renderer);
+    if (picture) SDL_RenderCopy(renderer, picture, nullptr, nullptr);
+    if (AnyControlVisible()) LoadFont();
+    for (const auto& [id, control] : controls)
+      if (control.visible) DrawControl(control);
+    SDL_RenderPresent(renderer);
+  }
+
+  void Destroy() {
+    if (font) TTF_CloseFont(font);
+    if (ttfStarted) TTF_Quit();
+    if (picture) SDL_DestroyTexture(picture);
+    if (renderer) SDL_DestroyRenderer(renderer);
+    if (window) {
+      SDL_DestroyWindow(window);
+      SDL_QuitSubSystem(SDL_INIT_VIDEO);
+      // The window goes last; what SDL keeps beside its subsystems (its
+      // D-Bus connection) goes with it.
+      if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
+    }
+    font = nullptr;
+    ttfStarted = false;
+    picture = nullptr;
+    renderer = nullptr;
+    window = nullptr;
+  }
+};
+
+SdlWindow::SdlWindow() : state_(std::make_unique<State>()) {}
+
+SdlWindow::~SdlWindow() {
+  state_->Destroy();
+}
+
+bool SdlWindow::Open(const WindowSpec& spec) {
+  // A still picture needs no graphics card: no OpenGL behind the window's
+  // surface or its renderer.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+  if (!DriverShowsAWindow()) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return false;
+  }
+  State& s = *state_;
+  s.spec = spec;
+  s.window = SDL_CreateWindow(spec.caption.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                              spec.width, spec.height, SDL_WINDOW_HIDDEN);
+  if (!s.window) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return false;
+  }
+  s.renderer = SDL_CreateRenderer(s.window, -1, SDL_RENDERER_SOFTWARE);
+  if (SDL_Surface* icon = SurfaceOfBmp(spec.icon)) {
+    SDL_SetWindowIcon(s.window, icon);
+    SDL_FreeSurface(icon);
+  }
+  if (SDL_Surface* picture = SurfaceOfBmp(spec.picture)) {
+    if (s.renderer) s.picture = SDL_CreateTextureFromSurface(s.renderer, picture);
+    SDL_FreeSurface(picture);
+  }
+  return true;
+}
+
+void SdlWindow::Show() {
+  if (state_->window) SDL_ShowWindow(state_->window);
+}
+
+void SdlWindow::Close() {
+  state_->Destroy();
+}
+
+bool SdlWindow::WaitEvent(WindowEvent& event, uint32_t timeoutMs) {
+  const bool forever = timeoutMs == kWaitForever;
+  const uint64_t deadline = SDL_GetTicks64() + (forever ? 0 : timeoutMs);
+  for (;;) {
+    SDL_Event sdlEvent;
+    const uint64_t now = SDL_GetTicks64();
+    const int wait = forever ? -1 : int(deadline > now ? deadline - now : 0);
+    if (!SDL_WaitEventTimeout(&sdlEvent, wait)) return false;
+    if (state_->Translate(sdlEvent, event)) return true;
+    if (!forever && SDL_GetTicks64() >= deadline) return false;
+  }
+}
+
+void SdlWindow::Paint() {
+  state_->Draw();
+}
+
+void SdlWindow::ShowAbout(std::string_view title, std::string_view text) {
+  const std::string titleText(title);
+  const std::string messageText(text);
+  const SDL_MessageBoxButtonData ok{
+      SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0, "OK"};
+  const SDL_MessageBoxData box{SDL_MESSAGEBOX_INFORMATION,
+                               state_->window,
+                               titleText.c_str(),
+                               messageText.c_str(),
+                               1,
+                               &ok,
+                               nullptr};
+  int pressed = 0;
+  SDL_ShowMessageBox(&box, &pressed);
+}
+
+// Like an edit control: typing and Backspace change the focused text box
+// unless it is read-only.
+void SdlWindow::DefaultHandling(const WindowEvent& event) {
+  State& s = *state_;
+  const auto focused = s.controls.find(s.focus);
+  if (focused == s.controls.end() || !focused->second.spec.textBox || focused->second.spec.readOnly)
+    return;
+  std::string& text = focused->second.spec.text;
+  if (event.kind == WindowEvent::Kind::Text) {
+    text += event.text;
+  } else if (event.kind == WindowEvent::Kind::KeyDown && event.key.virtualKey == vk::kBackspace) {
+    EraseLastCharacter(text);
+  } else {
+    return;
+  }
+  if (focused->second.visible) s.Draw();
+}
+
+Rect SdlWindow::ClientRect() {
+  int width = 0, height = 0;
+  if (state_->window) SDL_GetWindowSize(state_->window, &width, &height);
+  return Rect{0, 0, width, height};
+}
+
+void SdlWindow::CreateControl(const ControlSpec& spec) {
+  state_->controls[spec.id] = Control{spec, false};
+}
+
+void SdlWindow::ShowControl(ControlId id, bool visible) {
+  const auto found = state_->controls.find(id);
+  if (found == state_->controls.end() || found->second.visible == visible) return;
+  found->second.visible = visible;
+  state_->Draw();
+}
+
+void SdlWindow::SetControlText(ControlId id, std::string_view text) {
+  const auto found = state_->controls.find(id);
+  if (found == state_->controls.end()) return;
+  found->second.spec.text = text;
+  if (found->second.visible) state_->Draw();
+}
+
+std::string SdlWindow::ControlText(ControlId id) {
+  const auto found = state_->controls.find(id);
+  return found == state_->controls.end() ? std::string() : found->second.spec.text;
+}
+
+void SdlWindow::FocusControl(ControlId id) {
+  state_->focus = id;
+}
+
+}  // namespace platform

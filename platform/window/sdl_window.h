@@ -1,0 +1,38 @@
+#pragma once
+
+#include <memory>
+
+#include "platform/window/window.h"
+
+namespace platform {
+
+// The game's window on SDL2. Idle waits block in SDL until an event comes or
+// the time-out ends. The chat controls' text is drawn with SDL2_ttf in DejaVu
+// Sans, loaded the first time a control is shown.
+class SdlWindow final : public Window {
+ public:
+  SdlWindow();
+  ~SdlWindow() override;
+  SdlWindow(const SdlWindow&) = delete;
+  SdlWindow& operator=(const SdlWindow&) = delete;
+
+  bool Open(const WindowSpec& spec) override;
+  void Show() override;
+  void Close() override;
+  bool WaitEvent(WindowEvent& event, uint32_t timeoutMs) override;
+  void Paint() override;
+  void ShowAbout(std::string_view title, std::string_view text) override;
+  void DefaultHandling(const WindowEvent& event) override;
+  Rect ClientRect() override;
+  void CreateControl(const ControlSpec& spec) override;
+  void ShowControl(ControlId id, bool visible) override;
+  void SetControlText(ControlId id, std::string_view text) override;
+  std::string ControlText(ControlId id) override;
+  void FocusControl(ControlId id) override;
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+}  // namespace platform

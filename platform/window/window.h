@@ -1,0 +1,92 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+// The game's one window and the source of everything that happens to it: key
+// presses, typed text, requests to repaint or to close. The game's loop waits
+// here while it is idle.
+
+namespace platform {
+
+// A key as a PC keyboard reports it: the Windows virtual-key code, the set-1
+// scan code and extended flag of the key's position, whether Alt was down
+// (also for the Alt key itself), and whether the press is an automatic
+// repetition of a held key.
+struct KeyStroke {
+  uint32_t virtualKey = 0;
+  uint8_t scanCode = 0;
+  bool extended = false;
+  bool altDown = false;
+  bool autoRepeat = false;
+};
+
+struct WindowEvent {
+  enum class Kind { KeyDown, KeyUp, Text, Paint, Close };
+  Kind kind = Kind::Paint;
+  KeyStroke key;     // KeyDown, KeyUp
+  std::string text;  // Text: what the player typed, UTF-8
+};
+
+struct Rect {
+  int left = 0;
+  int top = 0;
+  int right = 0;
+  int bottom = 0;
+};
+
+using ControlId = uint32_t;
+
+// A child control: a caption (static text) or a multi-line text box.
+struct ControlSpec {
+  ControlId id = 0;
+  Rect rect;
+  bool textBox = false;   // false: a static caption
+  bool readOnly = false;  // text boxes only: the player cannot type into it
+  std::string text;
+};
+
+struct WindowSpec {
+  std::string caption;
+  int width = 0;  // client area, pixels
+  int height = 0;
+  // BMP images; a picture that does not load leaves the client area blank.
+  std::span<const uint8_t> picture;  // stretched over the client area
+  std::span<const uint8_t> icon;
+};
+
+constexpr uint32_t kWaitForever = UINT32_MAX;
+
+class Window {
+ public:
+  virtual ~Window() = default;
+
+  // Creates the window hidden; false when there is no display to put it on.
+  virtual bool Open(const WindowSpec& spec) = 0;
+  virtual void Show() = 0;
+  virtual void Close() = 0;
+
+  // Blocks until the next event or until timeoutMs has passed (false). The
+  // partner link's and speech link's sockets will be watched here as well, so
+  // that their notifications arrive as events on the one thread.
+  virtual bool WaitEvent(WindowEvent& event, uint32_t timeoutMs) = 0;
+
+  // Draws the picture stretched over the client area and the visible controls.
+  virtual void Paint() = 0;
+  // A modal box with one OK button; returns when the player closes it.
+  virtual void ShowAbout(std::string_view title, std::string_view text) = 0;
+  // What the window does with input the game leaves alone: typing and editing
+  // keys go to the focused text box.
+  virtual void DefaultHandling(const WindowEvent& event) = 0;
+
+  virtual Rect ClientRect() = 0;
+  virtual void CreateControl(const ControlSpec& spec) = 0;
+  virtual void ShowControl(ControlId id, bool visible) = 0;
+  virtual void SetControlText(ControlId id, std::string_view text) = 0;
+  virtual std::string ControlText(ControlId id) = 0;
+  virtual void FocusControl(ControlId id) = 0;
+};
+
+}  // namespace platform
