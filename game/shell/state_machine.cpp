@@ -92,6 +92,14 @@ bool EnterStateScreen(GameContext& ctx) {
       return StartComputerMatch(ctx);
     case StateJoystickTest:
       return EnterJoystickTest(ctx);
+    // The partner game's screens are not part of this program yet: they fail
+    // to start, as a screen whose clips did not load, so that no caller leaves
+    // the player in a state that takes no key and no tick.
+    case StateMatchPartner:
+    case StateLobby:
+    case StateChat:
+    case StateConnectionCheck:
+      return false;
     default:
       return true;
   }

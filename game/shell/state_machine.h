@@ -12,7 +12,8 @@ void DispatchKeyUp(GameContext& ctx, uint32_t key);
 // One 50 ms tick to the active screen; the caller delivers it only while
 // TimerActive is set.
 void DispatchTick(GameContext& ctx);
-// Starts the screen of the current state for the states entered generically.
+// Starts the screen of the current state for the states entered generically;
+// false when it cannot start. Other states have nothing to start: true.
 bool EnterStateScreen(GameContext& ctx);
 // A match screen finished a stage of play: the next stage's screen starts,
 // or after the last stage (or a screen that cannot start) the game is over.

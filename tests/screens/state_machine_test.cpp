@@ -52,6 +52,20 @@ TEST_F(AdvanceStageTest, ANextScreenThatCannotStartEndsTheGame) {
   EXPECT_EQ(Played(), std::vector<std::string>{"game\\say_game_over.vgz"});
 }
 
+// The partner game's screens are not in this program: a stage that would lead
+// into one of them ends the game instead of leaving the player in a dead state.
+TEST_F(AdvanceStageTest, AStageLeadingToAPartnerScreenEndsTheGame) {
+  for (uint32_t from : {uint32_t(StateMatchComputer), uint32_t(StateMatchPartner),
+                        uint32_t(StateLobby), uint32_t(StateChat)}) {
+    ctx->StagesCompleted = 0;
+    ctx->GameState = from;
+    ForgetPlayed();
+    AdvanceStage(*ctx);
+    EXPECT_EQ(ctx->GameState, StateGameOver) << "from " << from;
+    EXPECT_EQ(Played(), std::vector<std::string>{"game\\say_game_over.vgz"}) << "from " << from;
+  }
+}
+
 TEST_F(ScreensTest, StatesWithoutAHandlerIgnoreKeysAndTicks) {
   WriteScreenClips();
   LoadStartupBanks();
@@ -64,7 +78,7 @@ TEST_F(ScreensTest, StatesWithoutAHandlerIgnoreKeysAndTicks) {
     }
     DispatchTick(*ctx);
     EXPECT_EQ(ctx->GameState, state);
-    EXPECT_TRUE(EnterStateScreen(*ctx));
+    EXPECT_EQ(EnterStateScreen(*ctx), state != StateChat) << state;
   }
   EXPECT_TRUE(audio.Calls().empty());
 }
