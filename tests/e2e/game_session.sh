@@ -2,11 +2,15 @@
 # OpenAL Soft rendering into a wave file instead of a sound card. Sourced by
 # the end-to-end test and by tools/measure-idle-cpu.
 #
-#   session_begin GAME_DIR       scratch folder, Xvfb on a free display,
-#                                a copy of the game folder with a profile
+#   session_begin GAME_DIR [--own-profile]
+#                                scratch folder, Xvfb on a free display, a copy
+#                                of the game folder with a sample profile (with
+#                                --own-profile, a copy of the folder's own
+#                                config.dat when it has one)
 #   session_start_game NAME      starts the game; its sound goes to NAME.wav
 #   session_wait_window          waits for the window "Courtwise" to show
 #   session_press KEY...         xdotool key names, sent to that window
+#   session_hold KEY SECONDS     holds a key down that long, then lets it go
 #   session_close_window         WM_DELETE_WINDOW, as the close button does
 #   session_wait_exit SECONDS    waits for the game to end; sets GAME_STATUS
 #   session_end                  stops what is still running, removes the scratch folder
@@ -19,7 +23,7 @@ GAME_STATUS=""
 WINDOW=""
 
 session_begin() {
-  local game_dir display entry
+  local game_dir display entry own_profile=${2:-}
   game_dir=$(cd "$1" && pwd) || return 1
   SESSION_DIR=$(mktemp -d /tmp/courtwise-session.XXXXXX)
   # Xvfb picks a free display itself and writes its number once it is ready,
@@ -44,7 +48,12 @@ session_begin() {
     esac
   done
   cp "$game_dir/courtwise" "$SESSION_DIR/game/courtwise"
-  printf 'Ann\nLee\nann@example.org\nann7' >"$SESSION_DIR/game/config.dat"
+  # A copy, never a link: the player's own profile is left as it is.
+  if [ "$own_profile" = --own-profile ] && [ -f "$game_dir/config.dat" ]; then
+    cp "$game_dir/config.dat" "$SESSION_DIR/game/config.dat"
+  else
+    printf 'Ann\nLee\nann@example.org\nann7' >"$SESSION_DIR/game/config.dat"
+  fi
 }
 
 session_start_game() {
@@ -78,6 +87,13 @@ session_press() {
     xdotool key --clearmodifiers "$key"
     sleep 0.3
   done
+}
+
+session_hold() {
+  local key=$1 seconds=$2
+  xdotool keydown "$key" || return 1
+  sleep "$seconds"
+  xdotool keyup "$key"
 }
 
 session_close_window() {
