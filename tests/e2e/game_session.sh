@@ -22,6 +22,13 @@ GAME_PID=""
 GAME_STATUS=""
 WINDOW=""
 
+# Ends a test with its reason and the last lines the game wrote to stderr.
+session_fail() {
+  echo "FAIL: $*"
+  [ -n "$SESSION_DIR" ] && tail -n 30 "$SESSION_DIR"/*.err 2>/dev/null
+  exit 1
+}
+
 session_begin() {
   local game_dir display entry own_profile=${2:-}
   game_dir=$(cd "$1" && pwd) || return 1

@@ -13,11 +13,6 @@ here=$(cd "$(dirname "$0")" && pwd)
 . "$here/game_session.sh"
 trap session_end EXIT
 
-fail() {
-  echo "FAIL: $*"
-  [ -n "$SESSION_DIR" ] && tail -n 30 "$SESSION_DIR"/*.err 2>/dev/null
-  exit 1
-}
 wave() { echo "$SESSION_DIR/walk.wav"; }
 now() { python3 "$here/wave_levels.py" seconds "$(wave)"; }
 # The level of the last second rendered.
@@ -28,22 +23,22 @@ last_second_level() {
 }
 louder_than() { awk -v l="$1" -v t="$2" 'BEGIN { exit !(l > t) }'; }
 
-[ -x "$game_dir/courtwise" ] || fail "$game_dir/courtwise has not been built"
+[ -x "$game_dir/courtwise" ] || session_fail "$game_dir/courtwise has not been built"
 for clip in game/game_intro.vgz game/exit_game.vgz menu/arrows.vgz menu/bgrn.vgz \
   menu/learn_game_sounds.vgz levels/level_arrows.vgz levels/1.vgz; do
-  [ -f "$game_dir/$clip" ] || fail "the game folder lacks the sound tree ($clip)"
+  [ -f "$game_dir/$clip" ] || session_fail "the game folder lacks the sound tree ($clip)"
 done
 
-session_begin "$game_dir" || fail "no virtual display"
+session_begin "$game_dir" || session_fail "no virtual display"
 session_start_game walk
-session_wait_window || fail "no window"
+session_wait_window || session_fail "no window"
 sleep 1
 
 # The main menu: the item is said over the music, then the music goes on.
 session_press ctrl Down Down Down Down
 sleep 3
 menu_level=$(last_second_level)
-louder_than "$menu_level" 0.001 || fail "no menu music in the main menu ($menu_level)"
+louder_than "$menu_level" 0.001 || session_fail "no menu music in the main menu ($menu_level)"
 
 # The learn menu: Down cuts its hint short with lesson 1; then silence.
 session_press Return
@@ -51,21 +46,21 @@ sleep 1
 session_press Down
 sleep 4
 learn_level=$(last_second_level)
-louder_than "$learn_level" 0.0005 && fail "the learn menu is not silent after its item ($learn_level)"
+louder_than "$learn_level" 0.0005 && session_fail "the learn menu is not silent after its item ($learn_level)"
 
 # Back in the main menu, the music again.
 session_press Escape
 sleep 3
 back_level=$(last_second_level)
-louder_than "$back_level" 0.001 || fail "no menu music after the learn menu ($back_level)"
+louder_than "$back_level" 0.001 || session_fail "no menu music after the learn menu ($back_level)"
 
 escape_at=$(now)
 session_press Escape
-session_wait_exit 30 || fail "Escape in the main menu did not end the game"
-[ "$GAME_STATUS" = 0 ] || fail "quitting ended the game with status $GAME_STATUS"
-grep -qE 'Sanitizer|runtime error:' "$SESSION_DIR/walk.err" && fail "sanitizer report"
+session_wait_exit 30 || session_fail "Escape in the main menu did not end the game"
+[ "$GAME_STATUS" = 0 ] || session_fail "quitting ended the game with status $GAME_STATUS"
+grep -qE 'Sanitizer|runtime error:' "$SESSION_DIR/walk.err" && session_fail "sanitizer report"
 end_at=$(now)
 awk -v a="$escape_at" -v b="$end_at" 'BEGIN { exit !(b - a >= 1.0) }' ||
-  fail "the game ended ${escape_at}s..${end_at}s without waiting for the exit sentence"
+  session_fail "the game ended ${escape_at}s..${end_at}s without waiting for the exit sentence"
 
 echo "PASS: menu music $menu_level, learn menu silent ($learn_level), music again $back_level, quit after the exit sentence (${escape_at}s..${end_at}s)"
