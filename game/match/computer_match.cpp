@@ -9,29 +9,13 @@
 #include "game/screens/help.h"
 #include "game/screens/score_announcer.h"
 #include "game/shell/game_context.h"
+#include "platform/keyboard/virtual_keys.h"
 
 namespace ci = clip_index;
 
-namespace {
+namespace vk = platform::vk;
 
-// Windows virtual-key codes of the match keys.
-enum MatchKey : uint32_t {
-  kKeyEnter = 13,
-  kKeyControl = 17,
-  kKeyEscape = 27,
-  kKeySpace = 32,
-  kKeyPageUp = 33,
-  kKeyPageDown = 34,
-  kKeyEnd = 35,
-  kKeyHome = 36,
-  kKeyLeft = 37,
-  kKeyUp = 38,
-  kKeyRight = 39,
-  kKeyDown = 40,
-  kKeyDelete = 46,
-  kKeyP = 80,
-  kKeyF2 = 113,
-};
+namespace {
 
 constexpr int kComputerHelp = 1;
 constexpr int32_t kSideLine = 8000;
@@ -313,23 +297,23 @@ void Pause(GameContext& ctx) {
 // The keys that are heard while an announcement or the crowd is busy.
 bool AlwaysKey(GameContext& ctx, uint32_t key, bool repeat) {
   switch (key) {
-    case kKeyEnter:
+    case vk::kEnter:
       if (!repeat) Serve(ctx);
       return true;
-    case kKeyPageUp:
+    case vk::kPageUp:
       ChangeBallSpeed(ctx, 1);
       return true;
-    case kKeyHome:
+    case vk::kHome:
       ChangeBallSpeed(ctx, -1);
       return true;
-    case kKeyDown:
+    case vk::kDown:
       ctx.sprint = true;
       SetRunRate(ctx, kSprintRate);
       return true;
-    case kKeyP:
+    case vk::Letter('P'):
       Pause(ctx);
       return true;
-    case kKeyF2:
+    case vk::kF2:
       SaveMatch(ctx);
       return true;
     default:
@@ -340,19 +324,19 @@ bool AlwaysKey(GameContext& ctx, uint32_t key, bool repeat) {
 void PlayKey(GameContext& ctx, uint32_t key, bool repeat, bool leftSide) {
   if (BusyForKeys(ctx)) return;
   switch (key) {
-    case kKeyControl:
+    case vk::kControl:
       StrikeKey(ctx, leftSide ? Stroke::AngledLeft : Stroke::AngledRight, repeat);
       break;
-    case kKeySpace:
+    case vk::kSpace:
       StrikeKey(ctx, Stroke::Straight, repeat);
       break;
-    case kKeyLeft:
+    case vk::kLeft:
       StartRunning(ctx, 1);
       break;
-    case kKeyUp:
+    case vk::kUp:
       GetUp(ctx);
       break;
-    case kKeyRight:
+    case vk::kRight:
       StartRunning(ctx, 2);
       break;
     default:
@@ -417,18 +401,18 @@ void ComputerMatchKey(GameContext& ctx, uint32_t key, bool repeat, bool leftSide
     return;
   }
   if (ctx.paused) {
-    if (key == kKeyP) ResumeMatch(ctx);
+    if (key == vk::Letter('P')) ResumeMatch(ctx);
     return;
   }
-  if (key == kKeyEscape) {
+  if (key == vk::kEscape) {
     LeaveComputerMatch(ctx);
     return;
   }
-  if (key == kKeyDelete || key == kKeyPageDown) {
-    leftSide = key == kKeyDelete;
-    key = kKeyControl;
-  } else if (key == kKeyEnd) {
-    key = kKeySpace;
+  if (key == vk::kDelete || key == vk::kPageDown) {
+    leftSide = key == vk::kDelete;
+    key = vk::kControl;
+  } else if (key == vk::kEnd) {
+    key = vk::kSpace;
   }
   if (AlwaysKey(ctx, key, repeat)) return;
   if (BackgroundVolumeKey(ctx, key)) return;
@@ -437,16 +421,16 @@ void ComputerMatchKey(GameContext& ctx, uint32_t key, bool repeat, bool leftSide
 }
 
 void ComputerMatchKeyUp(GameContext& ctx, uint32_t key) {
-  if (key == kKeyLeft || key == kKeyRight) {
+  if (key == vk::kLeft || key == vk::kRight) {
     StopRun(ctx);
-  } else if (key == kKeyDown) {
+  } else if (key == vk::kDown) {
     ctx.sprint = false;
     SetRunRate(ctx, kRunRate);
   }
 }
 
 void ComputerMatchJoystick(GameContext& ctx, uint32_t key, bool pressed) {
-  if (key == kKeyLeft || key == kKeyRight) {
+  if (key == vk::kLeft || key == vk::kRight) {
     if (pressed && !ctx.joystickRun) {
       ctx.joystickRun = true;
       ctx.sprint = true;
@@ -456,8 +440,8 @@ void ComputerMatchJoystick(GameContext& ctx, uint32_t key, bool pressed) {
       ComputerMatchKeyUp(ctx, key);
       ctx.sprint = false;
     }
-  } else if (key == kKeyUp && pressed) {
-    ComputerMatchKey(ctx, kKeyUp, false, false);
+  } else if (key == vk::kUp && pressed) {
+    ComputerMatchKey(ctx, vk::kUp, false, false);
   }
 }
 

@@ -7,8 +7,10 @@
 #include "game/screens/intro_exit.h"
 #include "game/screens/score_announcer.h"
 #include "game/shell/game_context.h"
+#include "platform/keyboard/virtual_keys.h"
 
 namespace ci = clip_index;
+namespace vk = platform::vk;
 
 namespace {
 
@@ -324,27 +326,23 @@ bool BusyForKeys(const GameContext& ctx) {
 
 namespace {
 
-constexpr uint32_t kKeyTab = 9;
-constexpr uint32_t kKeyShift = 16;
-constexpr uint32_t kKeyE = 69;
-constexpr uint32_t kKeyI = 73;
 constexpr int32_t kEchoStep = 100;
 constexpr int32_t kEchoMax = 400;
 
 }  // namespace
 
 bool MatchScoreKey(GameContext& ctx, uint32_t key, bool leftSide) {
-  if (key == kKeyE) {
+  if (key == vk::Letter('E')) {
     ctx.EchoDelay = ctx.EchoDelay >= kEchoMax ? 0 : ctx.EchoDelay + kEchoStep;
     return true;
   }
-  if (key != kKeyTab && key != kKeyShift && key != kKeyI) return false;
+  if (key != vk::kTab && key != vk::kShift && key != vk::Letter('I')) return false;
   if (BusyForKeys(ctx)) return true;
   StopAnnouncements(ctx);
   const MatchScore& score = ctx.Match;
-  if (key == kKeyTab) {
+  if (key == vk::kTab) {
     AnnouncePoints(ctx, score.playerPoints, 1);
-  } else if (key == kKeyI) {
+  } else if (key == vk::Letter('I')) {
     AnnounceSetNumber(ctx);
   } else if (leftSide) {
     AnnounceGames(ctx, score.playerGames, 1);

@@ -7,8 +7,10 @@
 #include "game/match/computer_match.h"
 #include "game/match/match_clips.h"
 #include "game/shell/game_context.h"
+#include "platform/keyboard/virtual_keys.h"
 
 namespace ci = clip_index;
+namespace vk = platform::vk;
 
 namespace {
 
@@ -24,8 +26,6 @@ struct Place3D {
 constexpr std::array<Place3D, 4> kApplausePlaces = {
     {{-6, 1, 0}, {-6, 1, -6}, {6, 1, -6}, {6, 1, 0}}};
 
-constexpr uint32_t kKeyD = 68;
-constexpr uint32_t kKeyU = 85;
 constexpr int32_t kBackgroundStep = 100;
 constexpr int32_t kBackgroundQuietest = -5000;
 constexpr uint32_t kApplauseWaitPollMs = 5;
@@ -125,10 +125,10 @@ void CrowdCheer(GameContext& ctx) {
 }
 
 bool BackgroundVolumeKey(GameContext& ctx, uint32_t key) {
-  if (key != kKeyD && key != kKeyU) return false;
+  if (key != vk::Letter('D') && key != vk::Letter('U')) return false;
   const Sound background = ctx.MatchClips[ci::kBackground];
   if (!SoundIsLooping(background)) return true;
-  if (key == kKeyD) {
+  if (key == vk::Letter('D')) {
     ctx.BackgroundVolume = std::max(ctx.BackgroundVolume - kBackgroundStep, kBackgroundQuietest);
   } else {
     ctx.BackgroundVolume = std::min(ctx.BackgroundVolume + kBackgroundStep, 0);

@@ -26,6 +26,7 @@ constexpr uint32_t kDelete = 46;
 constexpr uint32_t kDigit0 = 48;   // '0' .. '9' are 48 .. 57
 constexpr uint32_t kLetterA = 65;  // 'A' .. 'Z' are 65 .. 90
 constexpr uint32_t kF1 = 112;      // F1 .. F12 are 112 .. 123
+constexpr uint32_t kF2 = 113;
 constexpr uint32_t kF3 = 114;
 constexpr uint32_t kF5 = 116;
 constexpr uint32_t kF6 = 117;
@@ -34,5 +35,10 @@ constexpr uint32_t kF8 = 119;
 constexpr uint32_t kF9 = 120;
 constexpr uint32_t kF10 = 121;
 constexpr uint32_t kF12 = 123;
+
+// The code of a letter key is its capital's character code.
+constexpr uint32_t Letter(char capital) {
+  return uint32_t(capital);
+}
 
 }  // namespace platform::vk
