@@ -15,7 +15,7 @@
 #include "game/match/computer_match.h"
 #include "game/match/match_clips.h"
 #include "game/match/match_score.h"
-#include "game/shell/game_context.h"
+#include "game/context/game_context.h"
 #include "game/sound/clip_format.h"
 #include "game/sound/sound.h"
 #include "game/sound/sound_file.h"

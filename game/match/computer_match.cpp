@@ -8,7 +8,7 @@
 #include "game/match/saved_match.h"
 #include "game/screens/help.h"
 #include "game/screens/score_announcer.h"
-#include "game/shell/game_context.h"
+#include "game/context/game_context.h"
 #include "platform/keyboard/virtual_keys.h"
 
 namespace ci = clip_index;

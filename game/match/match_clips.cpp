@@ -4,7 +4,7 @@
 #include <span>
 #include <string_view>
 
-#include "game/shell/game_context.h"
+#include "game/context/game_context.h"
 #include "game/sound/bank.h"
 #include "platform/clock/clock.h"
 #include "platform/registry.h"

@@ -6,7 +6,7 @@
 
 #include "game/match/computer_match.h"
 #include "game/match/match_clips.h"
-#include "game/shell/game_context.h"
+#include "game/context/game_context.h"
 #include "platform/keyboard/virtual_keys.h"
 
 namespace ci = clip_index;

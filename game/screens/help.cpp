@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "game/match/computer_match.h"
-#include "game/shell/game_context.h"
+#include "game/context/game_context.h"
 #include "game/sound/bank.h"
 #include "platform/keyboard/virtual_keys.h"
 

@@ -3,7 +3,7 @@
 #include <span>
 
 #include "game/screens/learn_menu.h"
-#include "game/shell/game_context.h"
+#include "game/context/game_context.h"
 #include "game/sound/bank.h"
 #include "platform/keyboard/virtual_keys.h"
 

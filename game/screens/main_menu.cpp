@@ -8,7 +8,7 @@
 #include "game/screens/score_announcer.h"
 #include "game/screens/speaker_joystick_test.h"
 #include "game/screens/spoken_menu.h"
-#include "game/shell/game_context.h"
+#include "game/context/game_context.h"
 #include "game/sound/bank.h"
 #include "platform/keyboard/virtual_keys.h"
 

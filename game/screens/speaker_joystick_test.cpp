@@ -2,7 +2,7 @@
 
 #include "game/screens/main_menu.h"
 #include "game/screens/spoken_menu.h"
-#include "game/shell/game_context.h"
+#include "game/context/game_context.h"
 #include "game/sound/bank.h"
 #include "platform/keyboard/virtual_keys.h"
 

@@ -1,6 +1,6 @@
 #include "game/screens/spoken_menu.h"
 
-#include "game/shell/game_context.h"
+#include "game/context/game_context.h"
 #include "platform/clock/clock.h"
 #include "platform/registry.h"
 

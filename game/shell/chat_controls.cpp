@@ -1,6 +1,6 @@
 #include "game/shell/chat_controls.h"
 
-#include "game/shell/game_context.h"
+#include "game/context/game_context.h"
 #include "platform/keyboard/virtual_keys.h"
 #include "platform/window/window.h"
 

@@ -2,7 +2,7 @@
 
 #include "game/match/computer_match.h"
 #include "game/shell/chat_controls.h"
-#include "game/shell/game_context.h"
+#include "game/context/game_context.h"
 #include "game/shell/key_event.h"
 #include "game/shell/main_window.h"
 #include "game/shell/state_machine.h"

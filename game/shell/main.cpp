@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <memory>
 
-#include "game/shell/game_context.h"
+#include "game/context/game_context.h"
 #include "game/shell/main_loop.h"
 #include "platform/audio/openal_audio_device.h"
 #include "platform/clock/clock.h"

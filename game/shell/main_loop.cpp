@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "game/shell/game_context.h"
+#include "game/context/game_context.h"
 #include "game/shell/keyboard_input.h"
 #include "game/shell/main_window.h"
 #include "platform/clock/clock.h"
@@ -28,6 +28,10 @@ void HandleWindowEvent(GameContext& ctx, const platform::WindowEvent& event) {
       break;
     case Kind::Close:
       ctx.CloseRequested = true;
+      break;
+    case Kind::Readable:
+      // The speech link and the partner link each read their own sockets
+      // here, on the game's thread.
       break;
   }
 }

@@ -10,7 +10,7 @@
 #include "game/screens/main_menu.h"
 #include "game/screens/score_announcer.h"
 #include "game/shell/chat_controls.h"
-#include "game/shell/game_context.h"
+#include "game/context/game_context.h"
 #include "game/shell/joystick_input.h"
 #include "game/shell/state_machine.h"
 #include "game/sound/sound.h"

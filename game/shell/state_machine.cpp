@@ -7,7 +7,7 @@
 #include "game/screens/main_menu.h"
 #include "game/screens/score_announcer.h"
 #include "game/screens/speaker_joystick_test.h"
-#include "game/shell/game_context.h"
+#include "game/context/game_context.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "game/sound/sound.h"
 
-#include "game/shell/game_context.h"
+#include "game/context/game_context.h"
 #include "game/sound/clip_format.h"
 #include "game/sound/sound_file.h"
 #include "platform/clock/clock.h"

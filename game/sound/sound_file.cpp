@@ -4,7 +4,7 @@
 #include <cctype>
 #include <cstdio>
 
-#include "game/shell/game_context.h"
+#include "game/context/game_context.h"
 #include "game/sound/clip_format.h"
 
 namespace {

@@ -10,6 +10,7 @@
 
 #include "platform/keyboard/pc_keys.h"
 #include "platform/keyboard/virtual_keys.h"
+#include "platform/window/descriptor_watcher.h"
 
 namespace platform {
 
@@ -59,6 +60,13 @@ struct SdlWindow::State {
   WindowSpec spec;
   std::map<ControlId, Control> controls;
   ControlId focus = 0;
+  // Pushed by the watcher's thread when a watched socket becomes readable.
+  const Uint32 socketWakeEvent = SDL_RegisterEvents(1);
+  DescriptorWatcher sockets{[type = socketWakeEvent] {
+    SDL_Event wake{};
+    wake.type = type;
+    SDL_PushEvent(&wake);
+  }};
 
   bool TranslateKey(const SDL_KeyboardEvent& key, WindowEvent::Kind kind, WindowEvent& out) {
     const auto stroke = PcKeyOf(key.keysym.scancode, key.keysym.sym);
@@ -210,13 +218,28 @@ bool SdlWindow::WaitEvent(WindowEvent& event, uint32_t timeoutMs) {
   const bool forever = timeoutMs == kWaitForever;
   const uint64_t deadline = SDL_GetTicks64() + (forever ? 0 : timeoutMs);
   for (;;) {
+    if (const int ready = state_->sockets.ReadyNow(); ready >= 0) {
+      event = WindowEvent{};
+      event.kind = WindowEvent::Kind::Readable;
+      event.descriptor = ready;
+      return true;
+    }
+    state_->sockets.Arm();
     SDL_Event sdlEvent;
     const uint64_t now = SDL_GetTicks64();
     const int wait = forever ? -1 : int(deadline > now ? deadline - now : 0);
     if (!SDL_WaitEventTimeout(&sdlEvent, wait)) return false;
-    if (state_->Translate(sdlEvent, event)) return true;
+    if (sdlEvent.type != state_->socketWakeEvent && state_->Translate(sdlEvent, event)) return true;
     if (!forever && SDL_GetTicks64() >= deadline) return false;
   }
+}
+
+void SdlWindow::WatchDescriptor(int descriptor) {
+  state_->sockets.Watch(descriptor);
+}
+
+void SdlWindow::UnwatchDescriptor(int descriptor) {
+  state_->sockets.Unwatch(descriptor);
 }
 
 void SdlWindow::Paint() {

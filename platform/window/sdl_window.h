@@ -6,8 +6,9 @@
 
 namespace platform {
 
-// The game's window on SDL2. Idle waits block in SDL until an event comes or
-// the time-out ends. The chat controls' text is drawn with SDL2_ttf in DejaVu
+// The game's window on SDL2. Idle waits block in SDL until an event comes,
+// a watched socket becomes readable (a watcher thread wakes SDL) or the
+// time-out ends. The chat controls' text is drawn with SDL2_ttf in DejaVu
 // Sans, loaded the first time a control is shown.
 class SdlWindow final : public Window {
  public:
@@ -29,6 +30,8 @@ class SdlWindow final : public Window {
   void SetControlText(ControlId id, std::string_view text) override;
   std::string ControlText(ControlId id) override;
   void FocusControl(ControlId id) override;
+  void WatchDescriptor(int descriptor) override;
+  void UnwatchDescriptor(int descriptor) override;
 
  private:
   struct State;

@@ -27,6 +27,12 @@ bool SimWindow::WaitEvent(WindowEvent& event, uint32_t timeoutMs) {
     events_.pop_front();
     return true;
   }
+  if (const int ready = watcher_.ReadyNow(); ready >= 0) {
+    event = WindowEvent{};
+    event.kind = WindowEvent::Kind::Readable;
+    event.descriptor = ready;
+    return true;
+  }
   if (timeoutMs != kWaitForever) clock_.Advance(timeoutMs);
   return false;
 }

@@ -6,12 +6,15 @@
 #include <vector>
 
 #include "platform/clock/clock.h"
+#include "platform/window/descriptor_watcher.h"
 #include "platform/window/window.h"
 
 namespace platform {
 
-// The window of the tests: no display. The test queues the events; waiting
-// with nothing queued lets the virtual clock run for the whole time-out.
+// The window of the tests: no display. The test queues the events; with
+// nothing queued, a watched descriptor that can be read now (looked at
+// without waiting, so real sockets work in virtual time) is the next event,
+// and otherwise waiting lets the virtual clock run for the whole time-out.
 // Everything the game does to the window is kept for the test to look at.
 class SimWindow final : public Window {
  public:
@@ -36,6 +39,8 @@ class SimWindow final : public Window {
   void SetControlText(ControlId id, std::string_view text) override;
   std::string ControlText(ControlId id) override;
   void FocusControl(ControlId id) override { focus_ = id; }
+  void WatchDescriptor(int descriptor) override { watcher_.Watch(descriptor); }
+  void UnwatchDescriptor(int descriptor) override { watcher_.Unwatch(descriptor); }
 
   // Feeding events.
   void Queue(WindowEvent event) { events_.push_back(std::move(event)); }
@@ -67,6 +72,7 @@ class SimWindow final : public Window {
   std::vector<About> about_;
   std::map<ControlId, Control> controls_;
   ControlId focus_ = 0;
+  DescriptorWatcher watcher_;
 };
 
 }  // namespace platform

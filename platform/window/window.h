@@ -24,10 +24,13 @@ struct KeyStroke {
 };
 
 struct WindowEvent {
-  enum class Kind { KeyDown, KeyUp, Text, Paint, Close };
+  enum class Kind { KeyDown, KeyUp, Text, Paint, Close, Readable };
   Kind kind = Kind::Paint;
   KeyStroke key;     // KeyDown, KeyUp
   std::string text;  // Text: what the player typed, UTF-8
+  // Readable: a watched descriptor with something to read (data, a waiting
+  // connection, or the peer's close).
+  int descriptor = -1;
 };
 
 struct Rect {
@@ -68,10 +71,16 @@ class Window {
   virtual void Show() = 0;
   virtual void Close() = 0;
 
-  // Blocks until the next event or until timeoutMs has passed (false). The
-  // partner link's and speech link's sockets will be watched here as well, so
-  // that their notifications arrive as events on the one thread.
+  // Blocks until the next event or until timeoutMs has passed (false).
   virtual bool WaitEvent(WindowEvent& event, uint32_t timeoutMs) = 0;
+
+  // The partner link's and the speech link's sockets are watched here, so
+  // that their notifications arrive as Readable events on the game's one
+  // thread, between keys and ticks. Readiness is level-triggered: a
+  // descriptor is reported again by every WaitEvent until what it holds has
+  // been read. Unwatch before closing the descriptor.
+  virtual void WatchDescriptor(int descriptor) = 0;
+  virtual void UnwatchDescriptor(int descriptor) = 0;
 
   // Draws the picture stretched over the client area and the visible controls.
   virtual void Paint() = 0;

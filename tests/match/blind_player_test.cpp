@@ -7,7 +7,7 @@
 #include "game/screens/difficulty_menu.h"
 #include "game/screens/main_menu.h"
 #include "game/screens/score_announcer.h"
-#include "game/shell/game_context.h"
+#include "game/context/game_context.h"
 #include "tests/match/match_fixture.h"
 
 namespace match_test {

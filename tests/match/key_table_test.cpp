@@ -8,7 +8,7 @@
 #include "game/match/match_score.h"
 #include "game/screens/help.h"
 #include "game/screens/score_announcer.h"
-#include "game/shell/game_context.h"
+#include "game/context/game_context.h"
 #include "game/shell/keyboard_input.h"
 #include "tests/match/match_fixture.h"
 

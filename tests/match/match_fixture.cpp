@@ -6,7 +6,7 @@
 #include "game/match/computer_match.h"
 #include "game/match/match_clips.h"
 #include "game/match/match_score.h"
-#include "game/shell/game_context.h"
+#include "game/context/game_context.h"
 #include "game/shell/state_machine.h"
 
 namespace match_test {

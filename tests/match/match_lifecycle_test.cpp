@@ -2,7 +2,7 @@
 
 #include "game/match/computer_match.h"
 #include "game/screens/help.h"
-#include "game/shell/game_context.h"
+#include "game/context/game_context.h"
 #include "tests/match/match_fixture.h"
 
 namespace match_test {

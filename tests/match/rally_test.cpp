@@ -6,7 +6,7 @@
 #include "game/match/match_score.h"
 #include "game/match/opponent_crowd.h"
 #include "game/screens/score_announcer.h"
-#include "game/shell/game_context.h"
+#include "game/context/game_context.h"
 #include "tests/match/match_fixture.h"
 
 namespace match_test {

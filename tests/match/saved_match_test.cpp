@@ -7,7 +7,7 @@
 
 #include "game/match/computer_match.h"
 #include "game/match/saved_match.h"
-#include "game/shell/game_context.h"
+#include "game/context/game_context.h"
 #include "tests/match/match_fixture.h"
 
 namespace match_test {

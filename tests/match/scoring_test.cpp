@@ -2,7 +2,7 @@
 
 #include "game/match/match_clips.h"
 #include "game/match/match_score.h"
-#include "game/shell/game_context.h"
+#include "game/context/game_context.h"
 #include "tests/match/match_fixture.h"
 
 namespace match_test {

@@ -9,7 +9,7 @@
 #include "game/screens/learn_lessons.h"
 #include "game/screens/learn_menu.h"
 #include "game/screens/main_menu.h"
-#include "game/shell/game_context.h"
+#include "game/context/game_context.h"
 #include "platform/keyboard/virtual_keys.h"
 #include "tests/screens/screens_fixture.h"
 

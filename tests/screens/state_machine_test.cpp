@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "game/shell/game_context.h"
+#include "game/context/game_context.h"
 #include "game/shell/state_machine.h"
 #include "platform/keyboard/virtual_keys.h"
 #include "tests/screens/screens_fixture.h"

@@ -6,7 +6,7 @@
 #include "game/screens/help.h"
 #include "game/screens/main_menu.h"
 #include "game/screens/speaker_joystick_test.h"
-#include "game/shell/game_context.h"
+#include "game/context/game_context.h"
 #include "platform/keyboard/virtual_keys.h"
 #include "tests/screens/screens_fixture.h"
 

@@ -7,7 +7,7 @@
 
 #include "game/match/match_clips.h"
 #include "game/screens/speaker_joystick_test.h"
-#include "game/shell/game_context.h"
+#include "game/context/game_context.h"
 #include "platform/joystick/joystick.h"
 #include "platform/keyboard/virtual_keys.h"
 #include "tests/shell/game_harness.h"

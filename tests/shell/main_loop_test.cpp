@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "game/shell/chat_controls.h"
-#include "game/shell/game_context.h"
+#include "game/context/game_context.h"
 #include "game/shell/main_loop.h"
 #include "platform/keyboard/virtual_keys.h"
 #include "tests/shell/game_harness.h"

@@ -3,8 +3,13 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdlib>
 #include <string>
+#include <thread>
 
 #include "platform/keyboard/virtual_keys.h"
 #include "resources/resources.h"
@@ -79,6 +84,29 @@ TEST_F(SdlWindowTest, WaitEndsAtItsTimeOutWhenNothingHappens) {
   const Uint64 start = SDL_GetTicks64();
   EXPECT_FALSE(window.WaitEvent(event, 120));
   EXPECT_GE(SDL_GetTicks64() - start, 120u);
+}
+
+TEST_F(SdlWindowTest, SocketDataWakesABlockedWaitAsReadable) {
+  SDL_PumpEvents();
+  SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+  int ends[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, ends), 0);
+  window.WatchDescriptor(ends[0]);
+  std::thread peer([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_EQ(write(ends[1], "x", 1), 1);
+  });
+  platform::WindowEvent event;
+  const Uint64 start = SDL_GetTicks64();
+  const bool woke = window.WaitEvent(event, platform::kWaitForever);
+  peer.join();
+  EXPECT_TRUE(woke);
+  EXPECT_EQ(event.kind, Kind::Readable);
+  EXPECT_EQ(event.descriptor, ends[0]);
+  EXPECT_LT(SDL_GetTicks64() - start, 1000u);
+  window.UnwatchDescriptor(ends[0]);
+  close(ends[0]);
+  close(ends[1]);
 }
 
 TEST_F(SdlWindowTest, CloseRequestArrivesAsClose) {

@@ -8,7 +8,7 @@
 #include "game/screens/learn_menu.h"
 #include "game/screens/main_menu.h"
 #include "game/screens/score_announcer.h"
-#include "game/shell/game_context.h"
+#include "game/context/game_context.h"
 #include "game/shell/main_loop.h"
 #include "game/shell/main_window.h"
 #include "platform/keyboard/virtual_keys.h"

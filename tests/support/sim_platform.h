@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "game/shell/game_context.h"
+#include "game/context/game_context.h"
 #include "platform/audio/audio_device.h"
 #include "platform/audio/sim_audio_device.h"
 #include "platform/clock/clock.h"

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "game/shell/game_context.h"
+#include "game/context/game_context.h"
 #include "game/sound/clip_format.h"
 #include "platform/audio/riff_wave.h"
 

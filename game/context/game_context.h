@@ -7,7 +7,7 @@
 
 #include "game/match/match_areas.h"
 #include "game/screens/screen_areas.h"
-#include "game/shell/game_state.h"
+#include "game/context/game_state.h"
 
 namespace platform {
 class AudioDevice;
