@@ -72,4 +72,13 @@ struct GameContext : ScreenAreas, MatchAreas {
   std::string PlayerLogin;
   std::string PlayerFirstName;
   std::string PlayerLastName;
+
+  // The game's settings (the settings file in the game folder): the web
+  // server's base address ("http://host:port", no trailing '/'), the two
+  // identities sent to it, and the partner link's own address (empty: all
+  // local addresses).
+  std::string ServerAddress = "http://127.0.0.1:8750";
+  std::string PlayerIdentifier;
+  std::string PlayerUserId;
+  std::string LinkAddress;
 };

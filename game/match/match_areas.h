@@ -49,6 +49,11 @@ struct BallSlot {
 };
 
 struct MatchAreas {
+  // Match against a partner: whose serve it is (the partner link sets both
+  // from the serve channel).
+  uint8_t iServe = 0;
+  int32_t serveReady = 0;  // -1: Enter may serve now (only if iServe)
+
   // Clip set
   std::array<Sound, kMatchClipCount> MatchClips{};
   std::array<Sound3DControl, 4> ApplauseControls{};
