@@ -26,9 +26,7 @@ bool IsReadableFile(const std::string& path) {
 }
 
 std::string Reason(int error) {
-  if (error == EEXIST || error == ENOTEMPTY || error == EISDIR) {
-    return "something else with that name is in the way";
-  }
+  if (error == EEXIST) return "something else with that name is in the way";
   return std::strerror(error);
 }
 
