@@ -127,7 +127,8 @@ namespace {
 
 constexpr const char* kDispatcher = "/usr/bin/speech-dispatcher";
 
-void WriteDispatcherConfiguration(const fs::path& folder, const fs::path& spoken) {
+void WriteDispatcherConfiguration(const fs::path& folder, const fs::path& spoken,
+                                  const std::string& delay) {
   fs::create_directories(folder / "conf" / "modules");
   fs::create_directories(folder / "home");
   fs::create_directories(folder / "log");
@@ -140,8 +141,8 @@ void WriteDispatcherConfiguration(const fs::path& folder, const fs::path& spoken
   // The module stops a text by killing the command's parent: a text stopped
   // while the command sleeps is never written.
   std::ofstream(folder / "conf" / "modules" / "recorder.conf")
-      << "GenericExecuteSynth \"sleep 0.2; kill -0 $PPID && printf '%s\\\\n' \\'$DATA\\' >> "
-      << spoken.string() << "\"\n"
+      << "GenericExecuteSynth \"sleep " << delay
+      << "; kill -0 $PPID && printf '%s\\\\n' \\'$DATA\\' >> " << spoken.string() << "\"\n"
       << "GenericLanguage \"en\" \"en\" \"utf-8\"\nAddVoice \"en\" \"MALE1\" \"en\"\n";
 }
 
@@ -151,10 +152,10 @@ bool PrivateSpeechDispatcher::Installed() {
   return fs::exists(kDispatcher);
 }
 
-bool PrivateSpeechDispatcher::Start(const fs::path& folder) {
+bool PrivateSpeechDispatcher::Start(const fs::path& folder, const std::string& delay) {
   spoken_ = folder / "spoken.txt";
   const fs::path socket = folder / "speechd.sock";
-  WriteDispatcherConfiguration(folder, spoken_);
+  WriteDispatcherConfiguration(folder, spoken_, delay);
   std::vector<std::string> arguments = {kDispatcher, "-s",
                                         "-C",        (folder / "conf").string(),
                                         "-c",        "unix_socket",
@@ -183,7 +184,13 @@ bool PrivateSpeechDispatcher::Start(const fs::path& folder) {
 PrivateSpeechDispatcher::~PrivateSpeechDispatcher() {
   unsetenv("SPEECHD_ADDRESS");
   if (process_ <= 0) return;
+  // It does not always heed SIGTERM while its module is busy.
   kill(process_, SIGTERM);
+  for (int waited = 0; waited < 2000; waited += kPollMs) {
+    if (waitpid(process_, nullptr, WNOHANG) == process_) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(kPollMs));
+  }
+  kill(process_, SIGKILL);
   waitpid(process_, nullptr, 0);
 }
 

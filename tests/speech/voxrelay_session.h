@@ -63,15 +63,15 @@ class VoxrelaySession {
 
 // A speech-dispatcher of the caller's own, in a folder of the caller's: its
 // configuration, socket and log are there, and its one output module appends
-// each text it is given, as a line, to the file Spoken() after a fifth of a
-// second (a text cancelled meanwhile is not written). No sound card and no
+// each text it is given, as a line, to the file Spoken() after `delay`
+// seconds (a text cancelled meanwhile is not written). No sound card and no
 // session bus are needed: its audio goes to libao's null driver. Programs
 // started while it runs reach it through SPEECHD_ADDRESS.
 class PrivateSpeechDispatcher {
  public:
   ~PrivateSpeechDispatcher();
   static bool Installed();
-  bool Start(const std::filesystem::path& folder);
+  bool Start(const std::filesystem::path& folder, const std::string& delay = "0.2");
   const std::filesystem::path& Spoken() const { return spoken_; }
   const std::string& Address() const { return address_; }
 
