@@ -48,6 +48,15 @@ std::string TextBeforeLineFeed(const std::string& text) {
 
 }  // namespace
 
+bool IsLoginCharacter(char c) {
+  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z');
+}
+
+bool IsValidLogin(std::string_view login) {
+  return !login.empty() && login.size() <= kLoginMaxCharacters &&
+         std::all_of(login.begin(), login.end(), IsLoginCharacter);
+}
+
 Names SplitNames(const std::string& text) {
   std::string rest = text;
   Names names;

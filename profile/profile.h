@@ -3,6 +3,7 @@
 #include <array>
 #include <optional>
 #include <string>
+#include <string_view>
 
 // The player's profile "config.dat": first name, last name, e-mail address and
 // login, each ended by a line feed except the login. The configuration tool
@@ -16,6 +17,13 @@ constexpr const char* kFileName = "config.dat";
 
 // The startup check and the score request read no more than this.
 constexpr size_t kReadLimit = 10000;
+
+// A login as the configuration tool accepts it: 1 to 6 characters, each a
+// digit or a lower-case letter. A login that comes from anywhere else (the
+// network) is held to the same rule before it names a file or is spelled.
+constexpr size_t kLoginMaxCharacters = 6;
+bool IsLoginCharacter(char c);
+bool IsValidLogin(std::string_view login);
 
 struct Names {
   std::string first;
