@@ -1,17 +1,19 @@
 #include "game/match/saved_match.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <limits>
 #include <string>
 
+#include "game/context/game_context.h"
 #include "game/match/computer_match.h"
 #include "game/match/match_clips.h"
 #include "game/match/match_score.h"
-#include "game/context/game_context.h"
+#include "platform/file/regular_file.h"
 
 namespace {
 
@@ -52,8 +54,10 @@ bool IsFlagField(size_t field) {
 std::string SavePath(const GameContext& ctx) {
   return ctx.BasePath + "game.dat";
 }
-std::string TemporarySavePath(const GameContext& ctx) {
-  return ctx.BasePath + "game.dat.tmp";
+// Unique to each save, so that two copies of the game saving at once never
+// write into the same temporary file.
+std::string TemporarySavePattern(const GameContext& ctx) {
+  return ctx.BasePath + "game.dat.XXXXXX";
 }
 
 // The text of a number field as the standard decimal conversion reads it:
@@ -73,20 +77,42 @@ void Clamp(SavedFields& fields, size_t field, int32_t low, int32_t high) {
   fields[field] = std::clamp(fields[field], low, high);
 }
 
-// Refused: anything that would point outside the clip set, leave the match
-// unable to end, or break the rules of scoring.
+// Refused: anything that would point outside the clip set, or a score that
+// AwardPoint could never leave standing between two points.
 bool ScoreCanStand(const SavedFields& f) {
   if (f[kMarker] != 1) return false;
   for (size_t j = 0; j < kBallSlotCount; ++j) {
     if (f[SlotField(j, kSlotClip)] != int32_t(clip_index::kBallFirst + j)) return false;
   }
   if (!InRange(f[kDifficulty], 1, 5) || !InRange(f[kServer], 1, 2)) return false;
+  // 40:40 is never kept: the game is drawn and starts again.
   if (!InRange(f[kPlayerPoints], 0, 3) || !InRange(f[kOpponentPoints], 0, 3)) return false;
+  if (f[kPlayerPoints] == 3 && f[kOpponentPoints] == 3) return false;
+  // A set ends when a side reaches six games two clear, and 6:6 goes back to
+  // 5:5, so six games stand only against five.
   if (!InRange(f[kPlayerGames], 0, 6) || !InRange(f[kOpponentGames], 0, 6)) return false;
-  if (f[kPlayerGames] == 6 && f[kOpponentGames] == 6) return false;
-  if (!InRange(f[kGameNumber], 0, 11) || !InRange(f[kSetsPlayed], 0, 2)) return false;
+  if (f[kPlayerGames] == 6 && f[kOpponentGames] != 5) return false;
+  if (f[kOpponentGames] == 6 && f[kPlayerGames] != 5) return false;
+  if (f[kGameNumber] != f[kPlayerGames] + f[kOpponentGames]) return false;
+  if (!InRange(f[kSetsPlayed], 0, 2)) return false;
   if (!InRange(f[kPlayerSets], 0, 2) || !InRange(f[kOpponentSets], 0, 2)) return false;
-  return f[kPlayerSets] + f[kOpponentSets] == f[kSetsPlayed];
+  if (f[kPlayerSets] + f[kOpponentSets] != f[kSetsPlayed]) return false;
+  // The final score is set only as the match ends; a match in play has none.
+  return f[kScore] == 0;
+}
+
+int32_t ActiveBalls(const SavedFields& f) {
+  int32_t active = 0;
+  for (size_t j = 0; j < kBallSlotCount; ++j) active += f[SlotField(j, kSlotActive)];
+  return active;
+}
+
+// Refused: balls the opponent could not have put in play. It launches only
+// while fewer than ballLimit + 1 are in flight, and none while the player is
+// still to serve, which happens only on the player's own serve.
+bool RallyCanStand(const SavedFields& f) {
+  if (f[kBallLimit] == -1 && f[kPlayerServes] != 1) return false;
+  return ActiveBalls(f) <= f[kBallLimit] + 1;
 }
 
 // Clamped: places, loudness, timing and counters, which only change how the
@@ -100,7 +126,6 @@ void ClampPlayValues(SavedFields& f) {
   f[kPlayerX] -= f[kPlayerX] % 250;  // the player stands on the 250 grid
   Clamp(f, kFatigueLimit, 100, 500);
   Clamp(f, kFatigueCount, 0, f[kFatigueLimit]);
-  Clamp(f, kScore, 0, std::numeric_limits<int32_t>::max());
   const int32_t difficulty = f[kDifficulty];
   Clamp(f, kBallLimit, -1, difficulty - 1);
   Clamp(f, kOpponentStamina, 0, 15 * difficulty - 1);
@@ -143,29 +168,47 @@ void ApplySavedFields(GameContext& ctx, const SavedFields& f) {
 }
 
 std::optional<SavedBytes> ReadSaveFile(const GameContext& ctx) {
-  std::ifstream file(SavePath(ctx), std::ios::binary);
-  if (!file) return std::nullopt;
   SavedBytes bytes{};
-  file.read(bytes.data(), std::streamsize(bytes.size()));
-  if (size_t(file.gcount()) != bytes.size()) return std::nullopt;  // a short file is refused
+  const std::optional<size_t> read = platform::ReadFileStart(
+      SavePath(ctx), std::span<uint8_t>(reinterpret_cast<uint8_t*>(bytes.data()), bytes.size()));
+  if (read != bytes.size()) return std::nullopt;  // a short file is refused
   return bytes;
 }
 
-// The whole file goes to a temporary name first and replaces the old save
-// only once it is complete, so an interrupted save leaves the old one intact.
-bool WriteSaveFile(const GameContext& ctx, const SavedBytes& bytes) {
-  const std::string temporary = TemporarySavePath(ctx);
-  std::FILE* file = std::fopen(temporary.c_str(), "wb");
-  if (!file) return false;
-  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-  const bool flushed = std::fflush(file) == 0;
-  const bool closed = std::fclose(file) == 0;
-  std::error_code error;
-  if (written && flushed && closed) {
-    std::filesystem::rename(temporary, SavePath(ctx), error);
-    if (!error) return true;
+bool WriteAll(int descriptor, const SavedBytes& bytes) {
+  size_t written = 0;
+  while (written < bytes.size()) {
+    const ssize_t n = write(descriptor, bytes.data() + written, bytes.size() - written);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    written += size_t(n);
   }
-  std::filesystem::remove(temporary, error);
+  return true;
+}
+
+// The rename is on disk only once the folder is.
+bool SyncFolder(const GameContext& ctx) {
+  const int folder = open(ctx.BasePath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folder < 0) return false;
+  const bool synced = fsync(folder) == 0;
+  close(folder);
+  return synced;
+}
+
+// The whole file goes to a temporary name first and is on disk before it
+// replaces the old save, so an interrupted save or a power cut right after it
+// leaves one whole save or the other.
+bool WriteSaveFile(const GameContext& ctx, const SavedBytes& bytes) {
+  std::string temporary = TemporarySavePattern(ctx);
+  const int descriptor = mkstemp(temporary.data());
+  if (descriptor < 0) return false;
+  const bool written = WriteAll(descriptor, bytes) && fsync(descriptor) == 0;
+  const bool closed = close(descriptor) == 0;
+  if (written && closed && std::rename(temporary.c_str(), SavePath(ctx).c_str()) == 0) {
+    SyncFolder(ctx);
+    return true;
+  }
+  unlink(temporary.c_str());
   return false;
 }
 
@@ -234,6 +277,7 @@ SavedFields ParseSavedFields(std::span<const char, kSavedMatchSize> bytes) {
 std::optional<SavedFields> CheckSavedFields(SavedFields fields) {
   if (!ScoreCanStand(fields)) return std::nullopt;
   ClampPlayValues(fields);
+  if (!RallyCanStand(fields)) return std::nullopt;
   return fields;
 }
 
@@ -244,11 +288,11 @@ void SaveMatch(GameContext& ctx) {
 }
 
 bool SavedMatchReadable(GameContext& ctx) {
-  std::ifstream file(SavePath(ctx), std::ios::binary);
-  if (!file) return false;
-  char first[kSavedFieldSize] = {};
-  file.read(first, kSavedFieldSize);
-  return ReadNumber(first) == 1;
+  // All ten bytes count here, with a terminator after them.
+  std::array<char, kSavedFieldSize + 1> first{};
+  const std::optional<size_t> read = platform::ReadFileStart(
+      SavePath(ctx), std::span<uint8_t>(reinterpret_cast<uint8_t*>(first.data()), kSavedFieldSize));
+  return read && std::strtol(first.data(), nullptr, 10) == 1;
 }
 
 bool ResumeSavedMatch(GameContext& ctx) {
@@ -257,8 +301,11 @@ bool ResumeSavedMatch(GameContext& ctx) {
   const std::optional<SavedFields> fields = CheckSavedFields(ParseSavedFields(*bytes));
   if (!fields) return false;
   if (!LoadMatchClips(ctx)) return false;
-  std::error_code error;
-  std::filesystem::remove(SavePath(ctx), error);
+  // A file that cannot be deleted would be resumed again and again.
+  if (unlink(SavePath(ctx).c_str()) != 0) {
+    ReleaseMatchClips(ctx);
+    return false;
+  }
 
   ApplySavedFields(ctx, *fields);
   ctx.GameState = StateMatchComputer;

@@ -1,15 +1,13 @@
 #include "game/screens/main_menu.h"
-
-#include <fstream>
-
+#include "game/context/game_context.h"
 #include "game/match/saved_match.h"
 #include "game/screens/difficulty_menu.h"
 #include "game/screens/learn_menu.h"
 #include "game/screens/score_announcer.h"
 #include "game/screens/speaker_joystick_test.h"
 #include "game/screens/spoken_menu.h"
-#include "game/context/game_context.h"
 #include "game/sound/bank.h"
+#include "platform/file/regular_file.h"
 #include "platform/keyboard/virtual_keys.h"
 
 namespace {
@@ -40,8 +38,9 @@ void StartGameItem(GameContext& ctx) {
   ctx.TimerActive = 1;
 }
 
+// A pipe or folder named "game.dat" does not count, and never stalls the menu.
 bool SavedMatchFileOpens(const GameContext& ctx) {
-  return std::ifstream(ctx.BasePath + "game.dat", std::ios::binary).is_open();
+  return bool(platform::RegularFile(ctx.BasePath + "game.dat"));
 }
 
 // A saved match whose first field is not 1 is left alone without a word.

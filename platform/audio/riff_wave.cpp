@@ -1,14 +1,18 @@
 #include "platform/audio/riff_wave.h"
 
 #include <cstring>
-#include <fstream>
-#include <iterator>
+
+#include "platform/file/regular_file.h"
 
 namespace platform {
 namespace {
 
-uint32_t Le32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24; }
-uint16_t Le16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
+uint32_t Le32(const uint8_t* p) {
+  return p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24;
+}
+uint16_t Le16(const uint8_t* p) {
+  return uint16_t(p[0] | p[1] << 8);
+}
 
 // Writers at fixed offsets into a buffer already sized for the whole file.
 void Put32(uint8_t* at, uint32_t v) {
@@ -18,7 +22,9 @@ void Put16(uint8_t* at, uint16_t v) {
   at[0] = uint8_t(v);
   at[1] = uint8_t(v >> 8);
 }
-void PutTag(uint8_t* at, const char* tag) { std::memcpy(at, tag, 4); }
+void PutTag(uint8_t* at, const char* tag) {
+  std::memcpy(at, tag, 4);
+}
 
 }  // namespace
 
@@ -48,9 +54,17 @@ std::optional<RiffWave> ParseRiffWave(std::span<const uint8_t> bytes) {
 }
 
 std::optional<RiffWave> ReadRiffWaveFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  constexpr size_t kHead = 12;
+  RegularFile file(path);
+  if (!file || file.Size() > kMaxWaveFileSize || file.Size() < kHead) return std::nullopt;
+  std::vector<uint8_t> bytes(size_t(file.Size()));
+  const std::span<uint8_t> head(bytes.data(), kHead);
+  if (file.Read(head) != kHead || std::memcmp(head.data(), "RIFF", 4) != 0 ||
+      std::memcmp(head.data() + 8, "WAVE", 4) != 0) {
+    return std::nullopt;
+  }
+  const std::span<uint8_t> rest(bytes.data() + kHead, bytes.size() - kHead);
+  if (file.Read(rest) != rest.size()) return std::nullopt;
   return ParseRiffWave(bytes);
 }
 

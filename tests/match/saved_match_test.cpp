@@ -1,13 +1,19 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <set>
 
-#include "game/match/computer_match.h"
-#include "game/match/saved_match.h"
 #include "game/context/game_context.h"
+#include "game/match/computer_match.h"
+#include "game/match/match_score.h"
+#include "game/match/saved_match.h"
 #include "tests/match/match_fixture.h"
 
 namespace match_test {
@@ -144,16 +150,100 @@ TEST_F(SavedMatchTest, ResumeRestoresTheMatchExactlyAndUsesTheFileOnce) {
   EXPECT_FALSE(SavedMatchReadable(*ctx));
 }
 
+// While alive, no file of this process may grow past `bytes`; a write beyond
+// fails as on a full disk, for root too.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    getrlimit(RLIMIT_FSIZE, &saved_);
+    rlimit limit = saved_;
+    limit.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &saved_); }
+
+ private:
+  rlimit saved_{};
+};
+
 TEST_F(SavedMatchTest, FailedWriteKeepsThePreviousSaveAndTheMatchGoesOn) {
   const std::vector<char> previous = ExpectedFile();
   WriteFile(previous);
-  // The temporary file cannot be created: a directory is in its way.
-  std::filesystem::create_directory(gameDir / "game.dat.tmp");
   PlayToKnownState();
-  Press(kF2);
+  {
+    const FileSizeLimit diskFull(100);
+    Press(kF2);
+  }
   EXPECT_FALSE(ctx->EndedBySaving);
   EXPECT_EQ(ctx->GameState, StateMatchComputer);
   EXPECT_EQ(FileBytes(), previous);
+  // The half-written temporary file is gone.
+  for (const auto& entry : std::filesystem::directory_iterator(gameDir)) {
+    EXPECT_EQ(entry.path().filename().string().rfind("game.dat.", 0), std::string::npos)
+        << entry.path();
+  }
+}
+
+TEST_F(SavedMatchTest, SaveLeavesAnotherCopysTemporaryFileAlone) {
+  // Another copy of the game is half-way through its own save.
+  const std::filesystem::path foreign = gameDir / "game.dat.tmp";
+  std::ofstream(foreign, std::ios::binary) << "another copy's half save";
+  PlayToKnownState();
+  Press(kF2);
+  EXPECT_TRUE(ctx->EndedBySaving);
+  ASSERT_TRUE(std::filesystem::exists(foreign));
+  std::ifstream in(foreign, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "another copy's half save");
+  EXPECT_EQ(FileBytes().size(), kSavedMatchSize);
+}
+
+TEST_F(SavedMatchTest, PipeNamedLikeTheSaveIsNeitherReadableNorResumedAndNeverBlocks) {
+  ASSERT_EQ(mkfifo(SaveFile().c_str(), 0600), 0);
+  // Opening a pipe with no writer would wait for one forever.
+  EXPECT_FALSE(SavedMatchReadable(*ctx));
+  ctx->GameState = StateMainMenu;
+  EXPECT_FALSE(ResumeSavedMatch(*ctx));
+  EXPECT_EQ(ctx->GameState, StateMainMenu);
+}
+
+// Runs `attempt` as a user who may read the game folder but not change it
+// (root may always delete, so root drops to "nobody" in a child process).
+// Returns the child's exit status, or `attempt`'s own answer when not root.
+template <typename Attempt>
+int WithoutWriteAccess(const std::filesystem::path& folder, Attempt attempt) {
+  std::filesystem::permissions(folder, std::filesystem::perms::owner_write,
+                               std::filesystem::perm_options::remove);
+  int status = 0;
+  if (geteuid() != 0) {
+    status = attempt();
+  } else {
+    const pid_t child = fork();
+    if (child == 0) {
+      constexpr uid_t kNobody = 65534;
+      if (setresgid(kNobody, kNobody, kNobody) != 0 || setresuid(kNobody, kNobody, kNobody) != 0)
+        _exit(99);
+      _exit(attempt());
+    }
+    int wait = 0;
+    waitpid(child, &wait, 0);
+    status = WIFEXITED(wait) ? WEXITSTATUS(wait) : 98;
+  }
+  std::filesystem::permissions(folder, std::filesystem::perms::owner_write,
+                               std::filesystem::perm_options::add);
+  return status;
+}
+
+TEST_F(SavedMatchTest, SaveThatCannotBeDeletedIsNotResumed) {
+  WriteFile(ExpectedFile());
+  ctx->GameState = StateMainMenu;
+  // Exit status: 0 refused with the menu and no clips left, 1 resumed.
+  const int outcome = WithoutWriteAccess(gameDir, [&] {
+    if (ResumeSavedMatch(*ctx)) return 1;
+    return ctx->GameState == StateMainMenu && audio.LiveBuffers() == 0 ? 0 : 2;
+  });
+  EXPECT_EQ(outcome, 0);
+  EXPECT_TRUE(std::filesystem::exists(SaveFile()));
 }
 
 TEST_F(SavedMatchTest, SecondSaveReplacesTheFirst) {
@@ -225,7 +315,7 @@ constexpr DamageCase kDamageCases[] = {
     {"fatigue limit zero", 47, "0", false, 47, 100},
     {"fatigue count negative", 51, "-5", false, 51, 0},
     {"ball limit beyond the level", 53, "9", false, 53, 3},
-    {"ball limit below serve", 53, "-7", false, 53, -1},
+    {"waiting for the serve with balls in flight", 53, "-7", true, 0, 0},
     {"stamina beyond the level", 60, "999", false, 60, 59},
     {"background louder than full", 62, "300", false, 62, 0},
     {"background quieter than the floor", 62, "-9999", false, 62, -5000},
@@ -234,7 +324,9 @@ constexpr DamageCase kDamageCases[] = {
     {"ball speed zero", 64, "0", false, 64, 1},
     {"ball speed text", 64, "fast", false, 64, 1},
     {"player serves contradicting the server", 65, "1", false, 65, 0},
-    {"score negative", 50, "-3", false, 50, 0},
+    {"final score while in play", 50, "999999999", true, 0, 0},
+    {"negative final score", 50, "-3", true, 0, 0},
+    {"more balls in flight than the level throws", 53, "0", true, 0, 0},
 };
 
 class DamagedFileTest : public SavedMatchTest, public ::testing::WithParamInterface<DamageCase> {};
@@ -285,6 +377,7 @@ TEST_F(SavedMatchTest, ShortFileIsRefused) {
 TEST_F(SavedMatchTest, FlagIsTrueUnlessItsFirstByteIsZeroCharacter) {
   std::vector<char> bytes = WithField(ExpectedFile(), 2, "x");  // slot 0 active
   bytes = WithField(bytes, 6, "");                              // slot 1: empty text is true too
+  bytes = WithField(bytes, 53, "3");  // room for the four balls now in flight
   WriteFile(bytes);
   ASSERT_TRUE(ResumeSavedMatch(*ctx));
   EXPECT_TRUE(ctx->BallSlots[0].active);
@@ -293,13 +386,97 @@ TEST_F(SavedMatchTest, FlagIsTrueUnlessItsFirstByteIsZeroCharacter) {
 }
 
 TEST_F(SavedMatchTest, NumberFieldIgnoresItsTenthByte) {
-  // Ten digits with no zero byte: the tenth is dropped, 123456789 is read.
-  std::vector<char> bytes = ExpectedFile();
-  const std::string digits = "1234567890";
-  std::copy(digits.begin(), digits.end(), bytes.begin() + 49 * 10);  // field 50, Score
-  WriteFile(bytes);
+  // Ten digits with no zero byte: the tenth is dropped, game number 1 is read
+  // (11 would not fit the games 1:0 and be refused).
+  WriteFile(WithField(ExpectedFile(), 48, "0000000011"));
   ASSERT_TRUE(ResumeSavedMatch(*ctx));
-  EXPECT_EQ(ctx->Score, 123456789u);
+  EXPECT_EQ(ctx->Match.gameNumber, 1);
+}
+
+TEST_F(SavedMatchTest, FirstFieldIsReadFromAllTenBytes) {
+  WriteFile({'0', '0', '0', '0', '0', '0', '0', '0', '0', '1'});
+  EXPECT_TRUE(SavedMatchReadable(*ctx));
+  WriteFile({'0', '0', '0', '0', '0', '0', '0', '0', '1', '0'});
+  EXPECT_FALSE(SavedMatchReadable(*ctx));
+}
+
+// The score fields of the file (1-based, as in the file) and the values a
+// damaged file might hold there, each a little beyond what the rules allow.
+struct ScoreField {
+  size_t field;
+  int32_t MatchScore::*member;
+  int32_t low;
+  int32_t high;
+};
+
+constexpr ScoreField kScoreFields[] = {
+    {54, &MatchScore::playerPoints, -1, 4}, {55, &MatchScore::opponentPoints, -1, 4},
+    {56, &MatchScore::playerGames, -1, 7},  {57, &MatchScore::opponentGames, -1, 7},
+    {58, &MatchScore::playerSets, -1, 3},   {59, &MatchScore::opponentSets, -1, 3},
+    {48, &MatchScore::gameNumber, -1, 13},  {49, &MatchScore::setsPlayed, -1, 3},
+    {61, &MatchScore::server, 0, 3},
+};
+constexpr size_t kPlayerServesField = 65;
+
+using ScoreKey = std::array<int32_t, std::size(kScoreFields)>;
+
+ScoreKey KeyOf(const MatchScore& score) {
+  ScoreKey key{};
+  for (size_t i = 0; i < key.size(); ++i) key[i] = score.*kScoreFields[i].member;
+  return key;
+}
+
+// Every score AwardPoint leaves standing between two points, found by playing
+// each point both ways from the first serve until the match ends.
+std::set<ScoreKey> ReachableScores(GameContext& ctx) {
+  std::set<ScoreKey> seen = {KeyOf(MatchScore{})};
+  std::vector<MatchScore> open = {MatchScore{}};
+  while (!open.empty()) {
+    const MatchScore from = open.back();
+    open.pop_back();
+    for (const int winner : {kPlayerSide, kOpponentSide}) {
+      ctx.Match = from;
+      ctx.GameState = StateMatchComputer;
+      AwardPoint(ctx, winner);
+      if (ctx.GameState != StateMatchComputer) continue;  // the match is over
+      if (seen.insert(KeyOf(ctx.Match)).second) open.push_back(ctx.Match);
+    }
+  }
+  return seen;
+}
+
+// The saved file with its score fields set to `key`.
+SavedFields FieldsWithScore(const SavedFields& base, const ScoreKey& key) {
+  SavedFields fields = base;
+  for (size_t i = 0; i < key.size(); ++i) fields[kScoreFields[i].field - 1] = key[i];
+  fields[kPlayerServesField - 1] = key.back() == 1 ? 1 : 0;
+  return fields;
+}
+
+TEST_F(SavedMatchTest, AcceptsExactlyTheScoresThatPointsCanReach) {
+  const std::set<ScoreKey> reachable = ReachableScores(*ctx);
+  ASSERT_GT(reachable.size(), 1000u);
+  const std::vector<char> file = ExpectedFile();
+  const SavedFields base =
+      ParseSavedFields(std::span<const char, kSavedMatchSize>(file.data(), kSavedMatchSize));
+
+  // Each reachable score, and each score one field away from it.
+  size_t refused = 0;
+  for (const ScoreKey& score : reachable) {
+    for (size_t i = 0; i < score.size(); ++i) {
+      for (int32_t value = kScoreFields[i].low; value <= kScoreFields[i].high; ++value) {
+        ScoreKey changed = score;
+        changed[i] = value;
+        const bool accepted = CheckSavedFields(FieldsWithScore(base, changed)).has_value();
+        ASSERT_EQ(accepted, reachable.count(changed) == 1)
+            << "points " << changed[0] << ":" << changed[1] << " games " << changed[2] << ":"
+            << changed[3] << " sets " << changed[4] << ":" << changed[5] << " game number "
+            << changed[6] << " sets played " << changed[7] << " server " << changed[8];
+        refused += accepted ? 0 : 1;
+      }
+    }
+  }
+  EXPECT_GT(refused, 0u);
 }
 
 }  // namespace

@@ -27,7 +27,8 @@ TEST_F(BankTest, LoadsEverySlotInOrder) {
 
 TEST_F(BankTest, AFailurePartWayLeavesNoHandleBehind) {
   std::array<Sound, 4> bank;
-  constexpr std::array<std::string_view, 4> names{"m\\0.vgz", "m\\1.vgz", "m\\missing.vgz", "m\\2.vgz"};
+  constexpr std::array<std::string_view, 4> names{"m\\0.vgz", "m\\1.vgz", "m\\missing.vgz",
+                                                  "m\\2.vgz"};
   EXPECT_FALSE(LoadBank(*ctx, bank, names));
   for (const Sound& s : bank) EXPECT_FALSE(s);
   EXPECT_EQ(audio.LiveBuffers(), 0u);

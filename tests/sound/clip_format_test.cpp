@@ -26,7 +26,8 @@ TEST(ClipFormat, BuiltFileCarriesHeaderFieldsAndSamplesAfterUnscrambling) {
   ASSERT_EQ(file.size(), clip::kHeaderSize + samples.size());
   clip::UnscrambleHead(std::span<uint8_t, clip::kScrambledSize>(file.data(), clip::kScrambledSize));
   EXPECT_EQ(std::string(file.begin(), file.begin() + 4), "RIFF");
-  const clip::Header header = clip::ReadHeader(std::span<const uint8_t, clip::kHeaderSize>(file.data(), clip::kHeaderSize));
+  const clip::Header header =
+      clip::ReadHeader(std::span<const uint8_t, clip::kHeaderSize>(file.data(), clip::kHeaderSize));
   EXPECT_EQ(header.format.channels, 2);
   EXPECT_EQ(header.format.samplesPerSec, 22050u);
   EXPECT_EQ(header.format.blockAlign, 4);
@@ -37,7 +38,8 @@ TEST(ClipFormat, BuiltFileCarriesHeaderFieldsAndSamplesAfterUnscrambling) {
 
 TEST(ClipFormat, TinyClipIsPaddedSoItsHeadCanBeScrambled) {
   const std::vector<uint8_t> samples{1, 2};
-  const std::vector<uint8_t> file = clip::BuildClipFile(testing_support::PcmFormat(8000, 1), samples);
+  const std::vector<uint8_t> file =
+      clip::BuildClipFile(testing_support::PcmFormat(8000, 1), samples);
   EXPECT_EQ(file.size(), clip::kScrambledSize);
 }
 

@@ -9,11 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "game/match/match_clips.h"
+#include "game/screens/speaker_joystick_test.h"
 #include "game/sound/clip_format.h"
 #include "game/sound/sound.h"
 #include "game/sound/sound_file.h"
 #include "platform/audio/riff_wave.h"
 #include "tests/support/sim_platform.h"
+#include "tools/clip_converter/clip_conversion.h"
 
 namespace {
 
@@ -175,6 +178,89 @@ TEST_F(ClipConverterTest, RefusesBrokenClipsMissingFilesAndUnwritableOutput) {
     EXPECT_NE(run.exitCode, 0);
     EXPECT_NE(run.errorText.find(c.mentions), std::string::npos) << run.errorText;
     EXPECT_FALSE(fs::exists(c.out));
+  }
+}
+
+TEST_F(ClipConverterTest, HugeInputIsRefusedBeforeItIsRead) {
+  // Sparse files of a gigabyte: read whole they would take a gigabyte of memory.
+  constexpr uintmax_t kGigabyte = uintmax_t(1) << 30;
+  std::vector<uint8_t> waveHead =
+      platform::BuildRiffWave(PcmFormat(22050, 1), CountingSamples(400));
+  WriteFile(gameDir / "huge.wav", waveHead);
+  fs::resize_file(gameDir / "huge.wav", kGigabyte);
+  WriteFile(gameDir / "huge.vgz", clip::BuildClipFile(PcmFormat(22050, 1), CountingSamples(400)));
+  fs::resize_file(gameDir / "huge.vgz", kGigabyte);
+  WriteFile(gameDir / "noise.wav", {'n', 'o', 'i', 's', 'e'});
+  fs::resize_file(gameDir / "noise.wav", kGigabyte);
+
+  struct Case {
+    const char* command;
+    const char* in;
+    const char* mentions;
+  };
+  const std::vector<Case> cases{{"to-clip", "huge.wav", "too large to read"},
+                                {"to-wave", "huge.vgz", "too large to read"},
+                                {"to-clip", "noise.wav", "too large to read"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.in);
+    const ToolRun run = Convert(c.command, gameDir / c.in, gameDir / "out");
+    EXPECT_NE(run.exitCode, 0);
+    EXPECT_NE(run.errorText.find(c.mentions), std::string::npos) << run.errorText;
+    EXPECT_FALSE(fs::exists(gameDir / "out"));
+  }
+}
+
+TEST_F(ClipConverterTest, ClipsPlacedInSpaceMustBeMono) {
+  const std::vector<uint8_t> samples = CountingSamples(800);
+  WriteFile(gameDir / "stereo.wav", platform::BuildRiffWave(PcmFormat(22050, 2), samples));
+  WriteFile(gameDir / "mono.wav", platform::BuildRiffWave(PcmFormat(22050, 1), samples));
+  fs::create_directories(gameDir / "level1");
+  fs::create_directories(gameDir / "TestSpk");
+
+  const ToolRun applause =
+      Convert("to-clip", gameDir / "stereo.wav", gameDir / "level1" / "apl1.vgz");
+  EXPECT_NE(applause.exitCode, 0);
+  EXPECT_NE(applause.errorText.find("placed in space must be mono"), std::string::npos)
+      << applause.errorText;
+  EXPECT_FALSE(fs::exists(gameDir / "level1" / "apl1.vgz"));
+  EXPECT_NE(
+      Convert("to-clip", gameDir / "stereo.wav", gameDir / "TestSpk" / "F_Left1.vgz").exitCode, 0);
+
+  EXPECT_EQ(Convert("to-clip", gameDir / "mono.wav", gameDir / "level1" / "apl1.vgz").exitCode, 0);
+  EXPECT_EQ(Convert("to-clip", gameDir / "stereo.wav", gameDir / "level1" / "bgrn.vgz").exitCode,
+            0);
+  // Only the whole name counts, not its tail.
+  EXPECT_EQ(Convert("to-clip", gameDir / "stereo.wav", gameDir / "level1" / "xapl1.vgz").exitCode,
+            0);
+}
+
+// The rule's list of clips is the game's: the sound manifest's 3D entries and
+// the clips the game's loaders make 3D sounds of.
+TEST_F(ClipConverterTest, ClipsPlacedInSpaceAreThoseTheGameLoadsIn3D) {
+  std::ifstream manifest(COURTWISE_SOUND_MANIFEST);
+  ASSERT_TRUE(manifest);
+  size_t spatial = 0;
+  for (std::string line; std::getline(manifest, line);) {
+    if (line.empty() || line[0] == '#') continue;
+    const std::string path = line.substr(0, line.find('\t'));
+    const std::string rest = line.substr(path.size() + 1);
+    const bool is3d = rest.substr(0, rest.find('\t')) == "3d";
+    EXPECT_EQ(clip_converter::PlacedInSpace(path), is3d) << path;
+    spatial += is3d ? 1 : 0;
+  }
+  EXPECT_EQ(spatial, 8u);
+
+  OpenSoundDevice();
+  for (size_t i = 0; i < kMatchClipCount; ++i) WriteClip(std::string(MatchClipName(i)));
+  ASSERT_TRUE(LoadMatchClips(*ctx));
+  for (size_t i = 0; i < kMatchClipCount; ++i) {
+    const std::string name(MatchClipName(i));
+    EXPECT_EQ(audio.Clip(name)->kind == platform::BufferKind::Spatial,
+              clip_converter::PlacedInSpace(name))
+        << name;
+  }
+  for (const SpeakerPlacement& place : kSpeakerPlacements) {
+    EXPECT_TRUE(clip_converter::PlacedInSpace(place.clip)) << place.clip;
   }
 }
 

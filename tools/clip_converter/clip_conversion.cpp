@@ -1,5 +1,8 @@
 #include "tools/clip_converter/clip_conversion.h"
 
+#include <algorithm>
+#include <array>
+#include <cctype>
 #include <cstring>
 
 #include "game/context/game_context.h"
@@ -11,6 +14,34 @@ namespace {
 
 constexpr uint16_t kPcm = 1;
 constexpr uint16_t kExtensible = 0xFFFE;
+
+constexpr const char* kNotRiffWave =
+    "not a RIFF WAVE file, or it is truncated (a chunk runs past the end)";
+constexpr const char* kNotAClip = "not a clip file (a plain .wav is converted with to-clip)";
+
+// The clips the game loads as 3D sounds: the crowd's applause of the match and
+// the four clips of the speaker test.
+constexpr std::array<std::string_view, 8> kSpatialClips = {
+    "level1/apl1.vgz",    "level1/apl2.vgz",     "level1/apl3.vgz",     "level1/apl4.vgz",
+    "testspk/f_left.vgz", "testspk/f_right.vgz", "testspk/f_left1.vgz", "testspk/f_right1.vgz",
+};
+
+std::string TooShortForAClip(uint64_t size) {
+  return "too short to be a clip file (" + std::to_string(size) + " bytes)";
+}
+
+bool StartsRiffWave(std::span<const uint8_t> natural) {
+  return natural.size() >= 12 && std::memcmp(natural.data(), "RIFF", 4) == 0 &&
+         std::memcmp(natural.data() + 8, "WAVE", 4) == 0;
+}
+
+std::string Normalised(std::string_view path) {
+  std::string out(path);
+  std::replace(out.begin(), out.end(), '\\', '/');
+  std::transform(out.begin(), out.end(), out.begin(),
+                 [](unsigned char c) { return char(std::tolower(c)); });
+  return out;
+}
 
 Conversion Refuse(std::string why) {
   return Conversion{{}, std::move(why)};
@@ -52,12 +83,47 @@ platform::WaveFormat WithTrueByteRate(platform::WaveFormat format) {
 
 }  // namespace
 
-Conversion WaveToClip(std::span<const uint8_t> wave) {
-  const std::optional<platform::RiffWave> parsed = platform::ParseRiffWave(wave);
-  if (!parsed) {
-    return Refuse("not a RIFF WAVE file, or it is truncated (a chunk runs past the end)");
+bool PlacedInSpace(std::string_view clipPath) {
+  const std::string path = Normalised(clipPath);
+  return std::any_of(kSpatialClips.begin(), kSpatialClips.end(), [&](std::string_view name) {
+    return path == name || (path.size() > name.size() && path.ends_with(name) &&
+                            path[path.size() - name.size() - 1] == '/');
+  });
+}
+
+std::string WhyWaveRefusedUnread(uint64_t size, std::span<const uint8_t> head) {
+  if (size > platform::kMaxWaveFileSize) {
+    return "too large to read: " + std::to_string(size) +
+           " bytes; a recording for a clip may be at most " +
+           std::to_string(platform::kMaxWaveFileSize) + " bytes";
   }
+  return StartsRiffWave(head) ? "" : kNotRiffWave;
+}
+
+std::string WhyClipRefusedUnread(uint64_t size, std::span<const uint8_t> head) {
+  if (size > kFileBufferSize) {
+    return "too large to read: " + std::to_string(size) + " bytes; the game reads at most " +
+           std::to_string(kFileBufferSize) + " bytes of a clip file";
+  }
+  if (size < clip::kScrambledSize || head.size() < clip::kScrambledSize)
+    return TooShortForAClip(size);
+  std::array<uint8_t, clip::kScrambledSize> natural;
+  std::copy_n(head.begin(), clip::kScrambledSize, natural.begin());
+  clip::UnscrambleHead(natural);
+  return StartsRiffWave(natural) ? "" : kNotAClip;
+}
+
+Conversion WaveToClip(std::span<const uint8_t> wave, std::string_view clipPath) {
+  const std::optional<platform::RiffWave> parsed = platform::ParseRiffWave(wave);
+  if (!parsed) return Refuse(kNotRiffWave);
   if (std::string why = WhyUnplayable(parsed->format); !why.empty()) return Refuse(why);
+  if (parsed->format.channels != 1 && PlacedInSpace(clipPath)) {
+    return Refuse(std::string(clipPath) +
+                  " is a clip the game places in space, and clips placed in space must be mono; "
+                  "this recording has " +
+                  std::to_string(parsed->format.channels) +
+                  " channels (for example: sox in.wav -c 1 out.wav)");
+  }
   if (parsed->samples.empty()) return Refuse("the WAVE holds no samples");
   // The game reads each clip with one read into a buffer of this size.
   if (clip::kHeaderSize + parsed->samples.size() > kFileBufferSize) {
@@ -68,14 +134,10 @@ Conversion WaveToClip(std::span<const uint8_t> wave) {
 }
 
 Conversion ClipToWave(std::span<const uint8_t> clipFile) {
-  if (clipFile.size() < clip::kScrambledSize) {
-    return Refuse("too short to be a clip file (" + std::to_string(clipFile.size()) + " bytes)");
-  }
+  if (clipFile.size() < clip::kScrambledSize) return Refuse(TooShortForAClip(clipFile.size()));
   std::vector<uint8_t> file(clipFile.begin(), clipFile.end());
   clip::UnscrambleHead(std::span<uint8_t, clip::kScrambledSize>(file.data(), clip::kScrambledSize));
-  if (std::memcmp(file.data(), "RIFF", 4) != 0 || std::memcmp(file.data() + 8, "WAVE", 4) != 0) {
-    return Refuse("not a clip file (a plain .wav is converted with to-clip)");
-  }
+  if (!StartsRiffWave(file)) return Refuse(kNotAClip);
   const clip::Header header =
       clip::ReadHeader(std::span<const uint8_t, clip::kHeaderSize>(file.data(), clip::kHeaderSize));
   if (std::string why = WhyUnplayable(header.format); !why.empty()) return Refuse(why);

@@ -1,14 +1,15 @@
 // courtwise-clip: turns a player's own recording into a clip the game plays,
 // and a clip back into an ordinary WAVE file.
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/file/regular_file.h"
 #include "tools/clip_converter/clip_conversion.h"
 
 namespace {
@@ -16,17 +17,31 @@ namespace {
 constexpr const char* kUsage =
     "usage: courtwise-clip to-clip IN.wav OUT.vgz\n"
     "       courtwise-clip to-wave IN.vgz OUT.wav\n"
-    "A WAVE file must be PCM, 8 or 16 bits, mono or stereo, 1 to 192000 Hz.\n";
+    "A WAVE file must be PCM, 8 or 16 bits, mono or stereo, 1 to 192000 Hz.\n"
+    "Clips the game places in space (the applause, the speaker test) must be mono.\n";
 
-std::optional<std::vector<uint8_t>> ReadWholeFile(const std::string& path) {
-  std::error_code error;
-  if (!std::filesystem::is_regular_file(path, error)) return std::nullopt;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                             std::istreambuf_iterator<char>());
-  if (in.bad()) return std::nullopt;
-  return bytes;
+struct Input {
+  std::vector<uint8_t> bytes;
+  std::string error;  // why it was not read; empty when it was
+};
+
+// Looks at the size and the head first, so that a huge file, or a file of
+// another kind, is refused before it is read whole.
+Input ReadInput(const std::string& path, bool isClip) {
+  platform::RegularFile file(path);
+  if (!file) return {{}, "cannot read the file (missing, a folder, or not readable)"};
+  std::vector<uint8_t> head(clip_converter::kHeadBytes);
+  const std::optional<size_t> headRead = file.Read(head);
+  if (!headRead) return {{}, "cannot read the file"};
+  head.resize(*headRead);
+  const std::string why = isClip ? clip_converter::WhyClipRefusedUnread(file.Size(), head)
+                                 : clip_converter::WhyWaveRefusedUnread(file.Size(), head);
+  if (!why.empty()) return {{}, why};
+  std::vector<uint8_t> bytes(size_t(file.Size()));
+  std::copy(head.begin(), head.end(), bytes.begin());
+  const std::span<uint8_t> rest(bytes.data() + head.size(), bytes.size() - head.size());
+  if (file.Read(rest) != rest.size()) return {{}, "cannot read the whole file"};
+  return {std::move(bytes), ""};
 }
 
 // Writes beside the target first so that a failed write never leaves half a
@@ -66,11 +81,11 @@ int main(int argc, char** argv) {
     std::cerr << "courtwise-clip: unknown command \"" << command << "\"\n" << kUsage;
     return 2;
   }
-  const std::optional<std::vector<uint8_t>> input = ReadWholeFile(in);
-  if (!input) return Fail(in + ": cannot read the file (missing, a folder, or not readable)");
-  const clip_converter::Conversion result = command == "to-clip"
-                                                ? clip_converter::WaveToClip(*input)
-                                                : clip_converter::ClipToWave(*input);
+  const bool toClip = command == "to-clip";
+  const Input input = ReadInput(in, !toClip);
+  if (!input.error.empty()) return Fail(in + ": " + input.error);
+  const clip_converter::Conversion result = toClip ? clip_converter::WaveToClip(input.bytes, out)
+                                                   : clip_converter::ClipToWave(input.bytes);
   if (!result.ok()) return Fail(in + ": " + result.error);
   if (!WriteWholeFile(out, result.bytes)) return Fail(out + ": cannot write the file");
   return 0;
