@@ -4,13 +4,13 @@
 #include <ctime>
 #include <string>
 
+#include "game/context/game_context.h"
 #include "game/screens/difficulty_menu.h"
 #include "game/screens/intro_exit.h"
 #include "game/screens/learn_menu.h"
 #include "game/screens/main_menu.h"
 #include "game/screens/score_announcer.h"
 #include "game/shell/chat_controls.h"
-#include "game/context/game_context.h"
 #include "game/shell/joystick_input.h"
 #include "game/shell/state_machine.h"
 #include "game/sound/sound.h"
@@ -32,6 +32,29 @@ constexpr const char* kCaption = "Courtwise";
 constexpr const char* kErrorCaption = "Error!";
 constexpr const char* kProfileName = "config.dat";
 constexpr const char* kConfigureFirstWave = "game/say_config_first.wav";
+
+// Startup failures also name their cause and the way out, after a blank line,
+// so that the player is never left with a silent window or none at all.
+constexpr const char* kNoWindowText =
+    "The game cannot start: there is no display to open the game's window on.\n\n"
+    "Start Courtwise from a desktop session.";
+constexpr const char* kNoProgramPathText =
+    "The game cannot start: it cannot find its own folder.\n\n"
+    "The path of the running program is unknown; the game's sounds and the "
+    "player's profile are found beside it.";
+constexpr const char* kNoSoundDeviceText =
+    "DSound not created\n\n"
+    "No sound device could be opened, so nothing of the game can be heard. Check that "
+    "headphones or speakers are connected and that the sound system (PipeWire or "
+    "PulseAudio) is running, then start the game again.";
+
+std::string NoProfileText(const std::string& gameFolder) {
+  return "The game cannot start: there is no profile yet.\n\n"
+         "Start courtwisecfg in the game folder " +
+         gameFolder +
+         " and enter your first name, last name, e-mail address and login; then start "
+         "the game again.";
+}
 
 void ShowMessage(std::string_view text, std::string_view caption) {
   if (platform::MessageBoxes* boxes = platform::Registry().messageBoxes) boxes->Show(text, caption);
@@ -63,6 +86,7 @@ bool ReadPlayerNames(GameContext& ctx) {
   if (!names) {
     if (platform::AudioDevice* audio = platform::Registry().audio)
       audio->PlayWaveFile(ctx.BasePath + kConfigureFirstWave, true);
+    ShowMessage(NoProfileText(ctx.BasePath), kErrorCaption);
     return false;
   }
   ctx.PlayerFirstName = names->first;
@@ -92,7 +116,7 @@ bool ReadPlayerLogin(GameContext& ctx) {
 // working when a later one fails.
 bool SecondInitialisation(GameContext& ctx) {
   if (!CreateSoundDevice(ctx)) {
-    ShowMessage("DSound not created", kErrorCaption);
+    ShowMessage(kNoSoundDeviceText, kErrorCaption);
     return false;
   }
   StartTimer(ctx);
@@ -110,11 +134,15 @@ bool SecondInitialisation(GameContext& ctx) {
 }  // namespace
 
 bool StartMainWindow(GameContext& ctx) {
-  if (!OpenWindow(ctx)) return false;
+  if (!OpenWindow(ctx)) {
+    ShowMessage(kNoWindowText, kErrorCaption);
+    return false;
+  }
   ctx.StartupOk = true;
   const std::string& programPath = platform::Registry().programPath;
   ctx.BasePath = FolderOf(programPath);
   ctx.MatchHelpActive = false;
+  if (programPath.empty()) ShowMessage(kNoProgramPathText, kErrorCaption);
   if (programPath.empty() || !ReadPlayerNames(ctx)) {
     ctx.StartupOk = false;
     ctx.CloseRequested = true;
