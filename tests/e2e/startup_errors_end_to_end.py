@@ -57,7 +57,8 @@ def game_folder(source, scratch, name, with_profile):
 def start_game(folder, scratch, name, drivers):
     conf = os.path.join(scratch, f"{name}.conf")
     with open(conf, "w") as out:
-        out.write(f"[general]\ndrivers={drivers}\n[wave]\nfile={scratch}/{name}.wav\n")
+        out.write(f"[general]\ndrivers={drivers}\nchannels=stereo\nsample-type=int16\n"
+                  f"frequency=44100\n[wave]\nfile={scratch}/{name}.wav\n")
     environment = dict(os.environ, ALSOFT_DRIVERS=drivers, ALSOFT_CONF=conf)
     previous = environment.get("LSAN_OPTIONS")
     environment["LSAN_OPTIONS"] = (previous + ":" if previous else "") + \
