@@ -1,7 +1,9 @@
 // Draws the program's pictures and writes them as BMP images inside a C++
 // source file, so that the program carries them as a Windows program carries
-// its resources. Usage: draw_pictures OUTPUT.cpp [PICTURE.bmp]
+// its resources. Usage: draw_pictures OUTPUT.cpp [PICTURE.bmp [ICON.png]]
+// The PNG copy of the window icon is the one the desktop's menu shows.
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -80,7 +82,72 @@ class Image {
     return out;
   }
 
+  // 8-bit RGB PNG with one stored (uncompressed) deflate block: small
+  // pictures only, under 64 KiB of rows.
+  std::vector<uint8_t> Png() const {
+    std::vector<uint8_t> rows;
+    for (int y = 0; y < height_; ++y) {
+      rows.push_back(0);  // no filter
+      for (int x = 0; x < width_; ++x) {
+        const Colour c = pixels_[size_t(y * width_ + x)];
+        rows.insert(rows.end(), {c.r, c.g, c.b});
+      }
+    }
+    // zlib header, then the one final stored block and its length.
+    std::vector<uint8_t> zlib = {0x78, 0x01, 0x01};
+    const uint16_t length = uint16_t(rows.size());
+    zlib.insert(zlib.end(), {uint8_t(length), uint8_t(length >> 8), uint8_t(~length),
+                             uint8_t(uint16_t(~length) >> 8)});
+    zlib.insert(zlib.end(), rows.begin(), rows.end());
+    PutBig(zlib, Adler32(rows), 4);
+
+    std::vector<uint8_t> header;
+    PutBig(header, uint32_t(width_), 4);
+    PutBig(header, uint32_t(height_), 4);
+    header.insert(header.end(), {8, 2, 0, 0, 0});  // 8 bits, RGB, deflate, no filter, no interlace
+    std::vector<uint8_t> out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    PutChunk(out, "IHDR", header);
+    PutChunk(out, "IDAT", zlib);
+    PutChunk(out, "IEND", {});
+    return out;
+  }
+
  private:
+  static void PutBig(std::vector<uint8_t>& out, uint32_t value, int bytes) {
+    for (int shift = (bytes - 1) * 8; shift >= 0; shift -= 8)
+      out.push_back(uint8_t(value >> shift));
+  }
+  static uint32_t Adler32(const std::vector<uint8_t>& bytes) {
+    uint32_t a = 1, b = 0;
+    for (const uint8_t byte : bytes) {
+      a = (a + byte) % 65521;
+      b = (b + a) % 65521;
+    }
+    return b << 16 | a;
+  }
+  static uint32_t Crc32(const std::vector<uint8_t>& bytes) {
+    static const std::array<uint32_t, 256> table = [] {
+      std::array<uint32_t, 256> t{};
+      for (uint32_t n = 0; n < 256; ++n) {
+        uint32_t c = n;
+        for (int k = 0; k < 8; ++k) c = c & 1 ? 0xedb88320u ^ (c >> 1) : c >> 1;
+        t[n] = c;
+      }
+      return t;
+    }();
+    uint32_t crc = 0xffffffffu;
+    for (const uint8_t byte : bytes) crc = table[(crc ^ byte) & 0xff] ^ (crc >> 8);
+    return crc ^ 0xffffffffu;
+  }
+  static void PutChunk(std::vector<uint8_t>& out, const char* type,
+                       const std::vector<uint8_t>& data) {
+    PutBig(out, uint32_t(data.size()), 4);
+    std::vector<uint8_t> typed(type, type + 4);
+    typed.insert(typed.end(), data.begin(), data.end());
+    out.insert(out.end(), typed.begin(), typed.end());
+    PutBig(out, Crc32(typed), 4);
+  }
+
   int width_, height_;
   std::vector<Colour> pixels_;
 };
@@ -123,6 +190,11 @@ Image DrawIcon() {
   return image;
 }
 
+void WriteFile(const char* path, const std::vector<uint8_t>& bytes) {
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
 void WriteArray(std::ofstream& out, const char* name, const std::vector<uint8_t>& bytes) {
   out << "const uint8_t " << name << "[] = {";
   for (size_t i = 0; i < bytes.size(); ++i) out << (i % 24 ? "" : "\n") << int(bytes[i]) << ',';
@@ -133,11 +205,12 @@ void WriteArray(std::ofstream& out, const char* name, const std::vector<uint8_t>
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: %s OUTPUT.cpp [PICTURE.bmp]\n", argv[0]);
+    std::fprintf(stderr, "usage: %s OUTPUT.cpp [PICTURE.bmp [ICON.png]]\n", argv[0]);
     return 2;
   }
   const std::vector<uint8_t> court = DrawCourt().Bmp();
-  const std::vector<uint8_t> icon = DrawIcon().Bmp();
+  const Image iconImage = DrawIcon();
+  const std::vector<uint8_t> icon = iconImage.Bmp();
   std::ofstream out(argv[1]);
   out << "// Made by draw_pictures; do not edit.\n#include \"resources/resources.h\"\n\n"
          "namespace resources {\nnamespace {\n";
@@ -147,8 +220,7 @@ int main(int argc, char** argv) {
          "std::span<const uint8_t> CourtPicture() { return kCourt; }\n"
          "std::span<const uint8_t> WindowIcon() { return kIcon; }\n\n"
          "}  // namespace resources\n";
-  if (argc > 2)
-    std::ofstream(argv[2], std::ios::binary)
-        .write(reinterpret_cast<const char*>(court.data()), std::streamsize(court.size()));
+  if (argc > 2) WriteFile(argv[2], court);
+  if (argc > 3) WriteFile(argv[3], iconImage.Png());
   return out ? 0 : 1;
 }

@@ -1,7 +1,6 @@
 // The game program: installs the real platform services and runs the game
 // in its one window until the player quits or closes it.
 
-#include <cstdio>
 #include <memory>
 
 #include "game/context/game_context.h"
@@ -9,7 +8,7 @@
 #include "platform/audio/openal_audio_device.h"
 #include "platform/clock/clock.h"
 #include "platform/joystick/sdl_joystick.h"
-#include "platform/message_box/sdl_message_boxes.h"
+#include "platform/message_box/gtk_message_boxes.h"
 #include "platform/network/posix_network.h"
 #include "platform/process/program_path.h"
 #include "platform/registry.h"
@@ -21,7 +20,7 @@ int main() {
   platform::OpenAlAudioDevice audio;
   platform::SdlWindow window;
   platform::SdlJoystick joystick;
-  platform::SdlMessageBoxes messageBoxes;
+  platform::GtkMessageBoxes messageBoxes("courtwise");
   platform::SocketSpeechChannel speech;
   platform::PosixNetwork network;
   platform::Services& services = platform::Registry();
@@ -36,8 +35,6 @@ int main() {
 
   const auto ctx = std::make_unique<GameContext>();
   const int status = RunGame(*ctx);
-  if (status != 0)
-    std::fputs("courtwise: there is no display to open the game's window on\n", stderr);
   services = platform::Services{};
   return status;
 }

@@ -69,5 +69,5 @@ int RunGame(GameContext& ctx) {
   if (!StartMainWindow(ctx)) return 1;
   while (!ctx.CloseRequested) PumpOnce(ctx, platform::kWaitForever);
   ShutDownMainWindow(ctx);
-  return 0;
+  return ctx.StartupOk ? 0 : 1;
 }

@@ -11,5 +11,6 @@ struct GameContext;
 void PumpOnce(GameContext& ctx, uint32_t maxWaitMs);
 
 // The whole run: startup, events and ticks until the window closes, shutdown.
-// The exit status: 0, or 1 when there was no window to run in.
+// The exit status: 0, or 1 when the game could not start (no window to run
+// in, no program path, no profile).
 int RunGame(GameContext& ctx);

@@ -34,6 +34,29 @@ constexpr const char* kErrorCaption = "Error!";
 constexpr const char* kProfileName = "config.dat";
 constexpr const char* kConfigureFirstWave = "game/say_config_first.wav";
 
+// Startup failures also name their cause and the way out, after a blank line,
+// so that the player is never left with a silent window or none at all.
+constexpr const char* kNoWindowText =
+    "The game cannot start: there is no display to open the game's window on.\n\n"
+    "Start Courtwise from a desktop session.";
+constexpr const char* kNoProgramPathText =
+    "The game cannot start: it cannot find its own folder.\n\n"
+    "The path of the running program is unknown; the game's sounds and the "
+    "player's profile are found beside it.";
+constexpr const char* kNoSoundDeviceText =
+    "DSound not created\n\n"
+    "No sound device could be opened, so nothing of the game can be heard. Check that "
+    "headphones or speakers are connected and that the sound system (PipeWire or "
+    "PulseAudio) is running, then start the game again.";
+
+std::string NoProfileText(const std::string& gameFolder) {
+  return "The game cannot start: there is no profile yet.\n\n"
+         "Start courtwisecfg in the game folder " +
+         gameFolder +
+         " and enter your first name, last name, e-mail address and login; then start "
+         "the game again.";
+}
+
 void ShowMessage(std::string_view text, std::string_view caption) {
   if (platform::MessageBoxes* boxes = platform::Registry().messageBoxes) boxes->Show(text, caption);
 }
@@ -64,6 +87,7 @@ bool ReadPlayerNames(GameContext& ctx) {
   if (!names) {
     if (platform::AudioDevice* audio = platform::Registry().audio)
       audio->PlayWaveFile(ctx.BasePath + kConfigureFirstWave, true);
+    ShowMessage(NoProfileText(ctx.BasePath), kErrorCaption);
     return false;
   }
   ctx.PlayerFirstName = names->first;
@@ -93,7 +117,7 @@ bool ReadPlayerLogin(GameContext& ctx) {
 // working when a later one fails.
 bool SecondInitialisation(GameContext& ctx) {
   if (!CreateSoundDevice(ctx)) {
-    ShowMessage("DSound not created", kErrorCaption);
+    ShowMessage(kNoSoundDeviceText, kErrorCaption);
     return false;
   }
   StartTimer(ctx);
@@ -111,12 +135,16 @@ bool SecondInitialisation(GameContext& ctx) {
 }  // namespace
 
 bool StartMainWindow(GameContext& ctx) {
-  if (!OpenWindow(ctx)) return false;
+  if (!OpenWindow(ctx)) {
+    ShowMessage(kNoWindowText, kErrorCaption);
+    return false;
+  }
   WirePartnerLink(ctx);
   ctx.StartupOk = true;
   const std::string& programPath = platform::Registry().programPath;
   ctx.BasePath = FolderOf(programPath);
   ctx.MatchHelpActive = false;
+  if (programPath.empty()) ShowMessage(kNoProgramPathText, kErrorCaption);
   if (programPath.empty() || !ReadPlayerNames(ctx)) {
     ctx.StartupOk = false;
     ctx.CloseRequested = true;

@@ -1,14 +1,15 @@
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "game/context/game_context.h"
 #include "game/screens/difficulty_menu.h"
 #include "game/screens/learn_menu.h"
 #include "game/screens/main_menu.h"
 #include "game/screens/score_announcer.h"
-#include "game/context/game_context.h"
 #include "game/shell/main_loop.h"
 #include "game/shell/main_window.h"
 #include "platform/keyboard/virtual_keys.h"
@@ -19,6 +20,16 @@ namespace {
 
 using platform::SimMessageBoxes;
 using Op = platform::SimAudioDevice::Op;
+
+// The first line of a box's text, and whether its explanation (after a
+// blank line) says the given words.
+std::string FirstLine(const SimMessageBoxes::Shown& box) {
+  return box.text.substr(0, box.text.find('\n'));
+}
+bool Explains(const SimMessageBoxes::Shown& box, std::string_view words) {
+  const size_t blank = box.text.find("\n\n");
+  return blank != std::string::npos && box.text.find(words, blank) != std::string::npos;
+}
 
 class StartupTest : public testing_support::GameHarness {
  protected:
@@ -95,7 +106,7 @@ TEST_F(StartupTest, FirstPaintStartsTheIntroAndRepaintsNeverAgain) {
   EXPECT_EQ(window.Paints(), 5);
 }
 
-TEST_F(StartupTest, MissingProfileSaysSoAndEndsTheGame) {
+TEST_F(StartupTest, MissingProfileSaysSoShowsWhyAndEndsTheGame) {
   WriteStartupClips();
   WriteWaveFile("game/say_config_first.wav", 1200);
   const uint64_t before = clock.NowMs();
@@ -109,14 +120,19 @@ TEST_F(StartupTest, MissingProfileSaysSoAndEndsTheGame) {
   EXPECT_TRUE(ShutDown());
   EXPECT_FALSE(window.IsShown());
   EXPECT_FALSE(window.IsOpen());
-  EXPECT_TRUE(messageBoxes.shown.empty());
+  ASSERT_EQ(messageBoxes.shown.size(), 1u);
+  EXPECT_EQ(messageBoxes.shown[0].caption, "Error!");
+  EXPECT_EQ(FirstLine(messageBoxes.shown[0]), "The game cannot start: there is no profile yet.");
+  EXPECT_TRUE(
+      Explains(messageBoxes.shown[0], "courtwisecfg in the game folder " + gameDir.string() + "/"))
+      << messageBoxes.shown[0].text;
   EXPECT_FALSE(audio.IsOpen());
   EXPECT_EQ(audio.LiveBuffers(), 0u);
   EXPECT_FALSE(joystick.IsOpen());
   EXPECT_EQ(ctx->IntroStarted, 0u);
 }
 
-TEST_F(StartupTest, NoProgramPathEndsTheGameSilently) {
+TEST_F(StartupTest, NoProgramPathEndsTheGameSayingWhy) {
   WriteProfile();
   WriteStartupClips();
   platform::Registry().programPath.clear();
@@ -124,14 +140,47 @@ TEST_F(StartupTest, NoProgramPathEndsTheGameSilently) {
   EXPECT_FALSE(ctx->StartupOk);
   EXPECT_TRUE(ShutDown());
   EXPECT_TRUE(audio.Calls().empty());
-  EXPECT_TRUE(messageBoxes.shown.empty());
+  ASSERT_EQ(messageBoxes.shown.size(), 1u);
+  EXPECT_EQ(FirstLine(messageBoxes.shown[0]),
+            "The game cannot start: it cannot find its own folder.");
 }
 
-TEST_F(StartupTest, NoWindowMeansNoGame) {
+TEST_F(StartupTest, NoWindowMeansNoGameAndSaysWhy) {
   WriteProfile();
   window.failOpen = true;
   EXPECT_EQ(RunGame(*ctx), 1);
   EXPECT_FALSE(audio.IsOpen());
+  ASSERT_EQ(messageBoxes.shown.size(), 1u);
+  EXPECT_EQ(FirstLine(messageBoxes.shown[0]),
+            "The game cannot start: there is no display to open the game's window on.");
+}
+
+struct StatusCase {
+  const char* what;
+  bool profile;
+  bool programPath;
+  int status;
+};
+
+TEST_F(StartupTest, GameThatCannotStartEndsWithAFailureStatus) {
+  const StatusCase cases[] = {
+      {"a good start, closed by the player", true, true, 0},
+      {"no profile", false, true, 1},
+      {"no program path", true, false, 1},
+  };
+  for (const StatusCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    ResetGame();
+    WriteStartupClips();
+    if (c.profile)
+      WriteProfile();
+    else
+      std::filesystem::remove(gameDir / "config.dat");
+    platform::Registry().programPath = c.programPath ? (gameDir / "courtwise").string() : "";
+    window.Queue({platform::WindowEvent::Kind::Close, {}, {}});
+    EXPECT_EQ(RunGame(*ctx), c.status);
+    EXPECT_EQ(messageBoxes.shown.empty(), c.status == 0);
+  }
 }
 
 TEST_F(StartupTest, SoundDeviceFailureLeavesTheWindowWithoutSoundOrTicks) {
@@ -139,9 +188,13 @@ TEST_F(StartupTest, SoundDeviceFailureLeavesTheWindowWithoutSoundOrTicks) {
   WriteProfile();
   WriteStartupClips();
   ASSERT_TRUE(Start());
-  const std::vector<SimMessageBoxes::Shown> expected{{"DSound not created", "Error!"},
-                                                     {"Error in second initialisation", "Error!"}};
-  EXPECT_EQ(messageBoxes.shown, expected);
+  ASSERT_EQ(messageBoxes.shown.size(), 2u);
+  EXPECT_EQ(FirstLine(messageBoxes.shown[0]), "DSound not created");
+  EXPECT_EQ(messageBoxes.shown[0].caption, "Error!");
+  EXPECT_TRUE(Explains(messageBoxes.shown[0], "No sound device could be opened"))
+      << messageBoxes.shown[0].text;
+  const SimMessageBoxes::Shown second{"Error in second initialisation", "Error!"};
+  EXPECT_EQ(messageBoxes.shown[1], second);
   EXPECT_TRUE(window.IsShown());
   EXPECT_FALSE(ShutDown());
   EXPECT_FALSE(ctx->TimerRunning);

@@ -1,0 +1,171 @@
+#!/usr/bin/python3
+"""A sound tree to listen to by machine: every clip a tone of its own pitch.
+
+  tone_tree.py make GAME_DIR TONE_DIR     copies the game folder's programs and
+                                          plain wave files, and puts in place of
+                                          each clip a short tone made with the
+                                          folder's clip converter; writes the
+                                          pitch of each clip to TONE_DIR/tones.tsv
+  tone_tree.py listen TONE_DIR FILE.wav   prints, in order, each clip heard in a
+                                          recording: its time, its name and its
+                                          side (L, R or C)
+
+Clips are told apart by pitch (40 Hz apart from 300 Hz up), sides by which
+channel carries the tone. A clip played on one side and again on the other
+shows as two entries; clips that start together are listed by name.
+"""
+
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import wave
+
+import numpy
+
+TONE_RATE = 22050
+TONE_SECONDS = 0.2
+TONE_AMPLITUDE = 0.2
+LOWEST_PITCH = 300.0
+PITCH_STEP = 40.0
+WINDOW = 8192  # 186 ms at 44.1 kHz: 5.4 Hz per bin, neighbouring pitches 7 bins apart
+HOP = 512
+PRESENT_DB = -20.0  # below a clip's full level
+# A tone is a peak of the spectrum: its bin stands above the bins halfway to
+# the neighbouring pitches, where the click of a clip starting or stopping
+# spreads but a tone of the neighbour's pitch does not reach.
+PEAK_BINS = 2
+PEAK_RATIO = 2.0
+SAME_ONSET_SECONDS = 0.03
+
+
+def clip_names(game_dir):
+    names = []
+    for root, _, files in os.walk(game_dir):
+        for name in files:
+            if name.endswith(".vgz"):
+                names.append(os.path.relpath(os.path.join(root, name), game_dir))
+    return sorted(names)
+
+
+def write_tone(path, pitch):
+    """A whole number of cycles, so that a looped clip runs on seamlessly."""
+    frames = int(TONE_RATE * TONE_SECONDS)
+    t = numpy.arange(frames) / TONE_RATE
+    samples = (TONE_AMPLITUDE * 32767 * numpy.sin(2 * numpy.pi * pitch * t)).astype("<i2")
+    with wave.open(path, "wb") as out:
+        out.setnchannels(1)
+        out.setsampwidth(2)
+        out.setframerate(TONE_RATE)
+        out.writeframes(samples.tobytes())
+
+
+def make(game_dir, tone_dir):
+    converter = os.path.join(game_dir, "courtwise-clip")
+    os.makedirs(tone_dir, exist_ok=True)
+    for entry in os.listdir(game_dir):
+        source = os.path.join(game_dir, entry)
+        if os.path.isfile(source) and os.access(source, os.X_OK):
+            shutil.copy2(source, os.path.join(tone_dir, entry))
+    for root, _, files in os.walk(game_dir):
+        for name in files:
+            if name.endswith(".wav"):
+                relative = os.path.relpath(os.path.join(root, name), game_dir)
+                os.makedirs(os.path.dirname(os.path.join(tone_dir, relative)), exist_ok=True)
+                shutil.copy2(os.path.join(root, name), os.path.join(tone_dir, relative))
+    with tempfile.TemporaryDirectory() as scratch, \
+            open(os.path.join(tone_dir, "tones.tsv"), "w") as table:
+        for index, clip in enumerate(clip_names(game_dir)):
+            pitch = LOWEST_PITCH + PITCH_STEP * index
+            tone = os.path.join(scratch, "tone.wav")
+            write_tone(tone, pitch)
+            target = os.path.join(tone_dir, clip)
+            os.makedirs(os.path.dirname(target), exist_ok=True)
+            result = subprocess.run([converter, "to-clip", tone, target], capture_output=True, text=True)
+            if result.returncode != 0:
+                raise SystemExit(f"courtwise-clip refused {clip}: {result.stderr.strip()}")
+            table.write(f"{clip}\t{pitch}\n")
+
+
+def read_tones(tone_dir):
+    with open(os.path.join(tone_dir, "tones.tsv")) as table:
+        return [(name, float(pitch)) for name, pitch in (line.rstrip("\n").split("\t") for line in table)]
+
+
+def read_stereo(path):
+    """The wave writer's 16-bit stereo recording as two float channels; a file
+    still open for writing has no final sizes, so its data runs to its end."""
+    with open(path, "rb") as f:
+        data = f.read()
+    position = data.find(b"data")
+    if data[:4] != b"RIFF" or position < 0:
+        raise SystemExit(f"{path}: not a recording of the wave writer")
+    fmt = data.find(b"fmt ")
+    channels, rate = numpy.frombuffer(data[fmt + 10:fmt + 12], "<u2")[0], \
+        numpy.frombuffer(data[fmt + 12:fmt + 16], "<u4")[0]
+    body = data[position + 8:]
+    samples = numpy.frombuffer(body[:len(body) // (2 * channels) * 2 * channels], "<i2")
+    samples = samples.reshape(-1, channels).astype(float) / 32768
+    return int(rate), samples[:, 0], samples[:, min(1, channels - 1)]
+
+
+def onsets(channel, rate, bins, full):
+    """Per clip, the times at which its tone starts in one channel."""
+    window = numpy.hanning(WINDOW)
+    bins = numpy.array(bins)
+    present = []
+    for i in range(0, max(0, len(channel) - WINDOW), HOP):
+        spectrum = numpy.abs(numpy.fft.rfft(channel[i:i + WINDOW] * window))
+        level = spectrum[bins]
+        present.append((level > full * 10 ** (PRESENT_DB / 20))
+                       & (level > PEAK_RATIO * spectrum[bins - PEAK_BINS])
+                       & (level > PEAK_RATIO * spectrum[bins + PEAK_BINS]))
+    present = numpy.array(present) if present else numpy.zeros((0, len(bins)), bool)
+    starts = []
+    for clip in range(len(bins)):
+        column = present[:, clip]
+        for frame in numpy.flatnonzero(column[1:] & ~column[:-1]) + 1:
+            starts.append(((frame * HOP + WINDOW / 2) / rate, clip))
+        if len(column) and column[0]:
+            starts.append((WINDOW / 2 / rate, clip))
+    return starts
+
+
+def listen(tone_dir, recording):
+    tones = read_tones(tone_dir)
+    rate, left, right = read_stereo(recording)
+    bins = [int(round(pitch * WINDOW / rate)) for _, pitch in tones]
+    # A tone of the clips' level at full volume, through the Hann window.
+    full = TONE_AMPLITUDE * WINDOW / 4
+    heard = [(time, clip, "L") for time, clip in onsets(left, rate, bins, full)] + \
+            [(time, clip, "R") for time, clip in onsets(right, rate, bins, full)]
+    heard.sort()
+    events = []
+    for time, clip, side in heard:
+        # The same clip starting in both channels at once is heard in the middle.
+        same = [e for e in events if e[1] == clip and e[2] != side and e[2] != "C"
+                and time - e[0] <= SAME_ONSET_SECONDS]
+        if same:
+            same[0][2] = "C"
+            continue
+        events.append([time, clip, side])
+    # Onsets a hop apart or less are one moment: those are listed by name.
+    events.sort(key=lambda e: (round(e[0] * 44100 / HOP), tones[e[1]][0]))
+    for time, clip, side in events:
+        print(f"{time:.3f}\t{tones[clip][0]}\t{side}")
+
+
+def main():
+    if len(sys.argv) == 4 and sys.argv[1] == "make":
+        make(sys.argv[2], sys.argv[3])
+        return 0
+    if len(sys.argv) == 4 and sys.argv[1] == "listen":
+        listen(sys.argv[2], sys.argv[3])
+        return 0
+    print(__doc__, file=sys.stderr)
+    return 2
+
+
+if __name__ == "__main__":
+    sys.exit(main())
