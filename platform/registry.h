@@ -13,6 +13,7 @@ class Window;
 class Joystick;
 class MessageBoxes;
 class WebClient;
+class SpeechChannel;
 
 struct Services {
   AudioDevice* audio = nullptr;
@@ -21,6 +22,7 @@ struct Services {
   Joystick* joystick = nullptr;
   MessageBoxes* messageBoxes = nullptr;
   WebClient* web = nullptr;
+  SpeechChannel* speech = nullptr;
   // Full path of the running program; empty when it could not be found.
   std::string programPath;
 };

@@ -13,6 +13,7 @@
 #include "platform/process/program_path.h"
 #include "platform/registry.h"
 #include "platform/web/curl_web_client.h"
+#include "platform/speech/socket_speech_channel.h"
 #include "platform/window/sdl_window.h"
 
 int main() {
@@ -22,6 +23,7 @@ int main() {
   platform::SdlJoystick joystick;
   platform::SdlMessageBoxes messageBoxes;
   platform::CurlWebClient web;
+  platform::SocketSpeechChannel speech;
   platform::Services& services = platform::Registry();
   services.audio = &audio;
   services.clock = &clock;
@@ -29,6 +31,7 @@ int main() {
   services.joystick = &joystick;
   services.messageBoxes = &messageBoxes;
   services.web = &web;
+  services.speech = &speech;
   services.programPath = platform::RunningProgramPath();
 
   const auto ctx = std::make_unique<GameContext>();
