@@ -14,6 +14,7 @@ class Joystick;
 class MessageBoxes;
 class WebClient;
 class SpeechChannel;
+class Network;
 
 struct Services {
   AudioDevice* audio = nullptr;
@@ -23,6 +24,7 @@ struct Services {
   MessageBoxes* messageBoxes = nullptr;
   WebClient* web = nullptr;
   SpeechChannel* speech = nullptr;
+  Network* network = nullptr;
   // Full path of the running program; empty when it could not be found.
   std::string programPath;
 };

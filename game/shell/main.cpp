@@ -10,6 +10,7 @@
 #include "platform/clock/clock.h"
 #include "platform/joystick/sdl_joystick.h"
 #include "platform/message_box/sdl_message_boxes.h"
+#include "platform/network/posix_network.h"
 #include "platform/process/program_path.h"
 #include "platform/registry.h"
 #include "platform/web/curl_web_client.h"
@@ -24,6 +25,7 @@ int main() {
   platform::SdlMessageBoxes messageBoxes;
   platform::CurlWebClient web;
   platform::SocketSpeechChannel speech;
+  platform::PosixNetwork network;
   platform::Services& services = platform::Registry();
   services.audio = &audio;
   services.clock = &clock;
@@ -32,6 +34,7 @@ int main() {
   services.messageBoxes = &messageBoxes;
   services.web = &web;
   services.speech = &speech;
+  services.network = &network;
   services.programPath = platform::RunningProgramPath();
 
   const auto ctx = std::make_unique<GameContext>();
