@@ -12,6 +12,7 @@
 #include "game/screens/score_announcer.h"
 #include "game/shell/chat_controls.h"
 #include "game/shell/joystick_input.h"
+#include "game/shell/settings.h"
 #include "game/shell/partner_wiring.h"
 #include "game/shell/state_machine.h"
 #include "game/sound/sound.h"
@@ -151,6 +152,8 @@ bool StartMainWindow(GameContext& ctx) {
     return true;
   }
   if (!SecondInitialisation(ctx)) ShowMessage("Error in second initialisation", kErrorCaption);
+  // After the profile: the identifier defaults to its login.
+  ReadSettings(ctx);
   CreateChatControls(ctx);
   ctx.MainDialog = ctx.MainWindow;
   ctx.MainWindow->Show();
