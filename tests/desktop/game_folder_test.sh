@@ -78,6 +78,8 @@ for line in '^Type=Application$' '^Name=Courtwise$' '^Exec=courtwise$' '^Icon=co
 done
 if command -v desktop-file-validate >/dev/null; then
   desktop-file-validate "$entry" || fail "desktop-file-validate refuses the desktop entry"
+else
+  fail "desktop-file-validate is missing; run tools/install-deps"
 fi
 python3 - "$installed/share/icons/hicolor/32x32/apps/courtwise.png" <<'PY' || fail "the icon is not a sound 32x32 PNG"
 import struct, sys, zlib

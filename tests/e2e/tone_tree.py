@@ -15,6 +15,7 @@ channel carries the tone. A clip played on one side and again on the other
 shows as two entries; clips that start together are listed by name.
 """
 
+import concurrent.futures
 import os
 import shutil
 import subprocess
@@ -74,17 +75,23 @@ def make(game_dir, tone_dir):
                 relative = os.path.relpath(os.path.join(root, name), game_dir)
                 os.makedirs(os.path.dirname(os.path.join(tone_dir, relative)), exist_ok=True)
                 shutil.copy2(os.path.join(root, name), os.path.join(tone_dir, relative))
-    with tempfile.TemporaryDirectory() as scratch, \
-            open(os.path.join(tone_dir, "tones.tsv"), "w") as table:
-        for index, clip in enumerate(clip_names(game_dir)):
-            pitch = LOWEST_PITCH + PITCH_STEP * index
-            tone = os.path.join(scratch, "tone.wav")
-            write_tone(tone, pitch)
-            target = os.path.join(tone_dir, clip)
+    clips = clip_names(game_dir)
+    pitches = [LOWEST_PITCH + PITCH_STEP * index for index in range(len(clips))]
+    with tempfile.TemporaryDirectory() as scratch:
+        def convert(index):
+            tone = os.path.join(scratch, f"{index}.wav")
+            write_tone(tone, pitches[index])
+            target = os.path.join(tone_dir, clips[index])
             os.makedirs(os.path.dirname(target), exist_ok=True)
             result = subprocess.run([converter, "to-clip", tone, target], capture_output=True, text=True)
-            if result.returncode != 0:
-                raise SystemExit(f"courtwise-clip refused {clip}: {result.stderr.strip()}")
+            return "" if result.returncode == 0 else f"courtwise-clip refused {clips[index]}: {result.stderr.strip()}"
+
+        with concurrent.futures.ThreadPoolExecutor(max_workers=os.cpu_count() or 1) as pool:
+            refusals = [refusal for refusal in pool.map(convert, range(len(clips))) if refusal]
+    if refusals:
+        raise SystemExit("\n".join(refusals))
+    with open(os.path.join(tone_dir, "tones.tsv"), "w") as table:
+        for clip, pitch in zip(clips, pitches):
             table.write(f"{clip}\t{pitch}\n")
 
 
