@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/wait.h>
 
 #include <algorithm>
 #include <atomic>
@@ -274,7 +275,8 @@ TEST_F(ServerHttpTest, RawNulByteInTheRequestLineIsRefused) {
 TEST_F(ServerHttpTest, RestartKeepsTheTopTen) {
   ASSERT_EQ(Body(ScoreTarget("top1.php", ScoreFields{.score = "40"})), "0");
   ASSERT_EQ(Body(ScoreTarget("top1.php", ScoreFields{.id = "bob", .score = "90"})), "0");
-  server_.Stop(SIGTERM);
+  const int status = server_.Stop(SIGTERM);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "wait status " << status;
   ASSERT_TRUE(server_.Start(database_, {"--rate-limit", "0"}));
   EXPECT_EQ(Body(ScoreTarget("top2.php", ScoreFields{.id = "bob", .score = "90"})), "1");
   EXPECT_EQ(Body(ScoreTarget("top2.php", ScoreFields{.score = "40"})), "2");
