@@ -37,7 +37,8 @@ printf '# Courtwise settings\n# server = http://127.0.0.1:1\nidentifier = ann\n 
 out="$("$repo/tools/local-server" "$game")"
 [ -f "$scratch/server.pid" ] || fail "no server was started: $out"
 started_pid="$(cat "$scratch/server.pid")"
-[[ "$out" == "Started a local courtwise-server on 127.0.0.1:$port"* ]] || fail "said: $out"
+[[ "$out" == "Started a local courtwise-server on 127.0.0.1:$port, process $started_pid "* ]] ||
+  fail "said: $out"
 listening "$port" || fail "nothing listens on $port"
 [ -f "$XDG_DATA_HOME/courtwise/courtwise-server.db" ] || fail "the database is not where it was said"
 
