@@ -37,6 +37,24 @@ TEST_F(LobbyTest, ListKeepsArrivalOrderWhenPlayersRefresh) {
   EXPECT_EQ(lobby_.ListAnswer(At(3)), "0|ann^Anne^Lee|bob^Bob^Kay");
 }
 
+// The list is asked for far more often than it changes; every change must
+// still show at once.
+TEST_F(LobbyTest, ListFollowsEveryChange) {
+  lobby_.Announce(Player("ann", "10.0.0.1", "Ann", "Lee"), At(0));
+  EXPECT_EQ(lobby_.ListAnswer(At(0)), "0|ann^Ann^Lee");
+  lobby_.Announce(Player("ann", "10.0.0.1", "Ann", "Lee"), At(60));
+  EXPECT_EQ(lobby_.ListAnswer(At(61)), "0|ann^Ann^Lee");
+  lobby_.Announce(Player("ann", "10.0.0.1", "Anna", "Lee"), At(62));
+  EXPECT_EQ(lobby_.ListAnswer(At(62)), "0|ann^Anna^Lee");
+  lobby_.Announce(Player("bob", "10.0.0.2", "Bob", "Kay"), At(63));
+  EXPECT_EQ(lobby_.ListAnswer(At(63)), "0|ann^Anna^Lee|bob^Bob^Kay");
+  // Ann's refresh at 62 keeps her until 182; Bob stays until 183.
+  EXPECT_EQ(lobby_.ListAnswer(At(181)), "0|ann^Anna^Lee|bob^Bob^Kay");
+  EXPECT_EQ(lobby_.ListAnswer(At(182)), "0|bob^Bob^Kay");
+  lobby_.Remove("bob", "10.0.0.2", At(182));
+  EXPECT_EQ(lobby_.ListAnswer(At(182)), "0|");
+}
+
 TEST_F(LobbyTest, EmptyListIsTheSuccessMarkAlone) {
   EXPECT_EQ(lobby_.ListAnswer(At(0)), "0|");
 }
@@ -49,7 +67,7 @@ TEST_F(LobbyTest, PlayerDropsOffAfterTheTimeoutWithoutAnnouncing) {
   EXPECT_EQ(lobby_.ListAnswer(At(120)), "0|bob^F^L");
   EXPECT_FALSE(lobby_.Choose("ann", At(120)));
   EXPECT_TRUE(lobby_.Choose("bob", At(219)));
-  EXPECT_EQ(lobby_.WaitingCount(At(220)), 0u);
+  EXPECT_EQ(lobby_.ListAnswer(At(220)), "0|");
 }
 
 TEST_F(LobbyTest, OnlyTheAnnouncingAddressMayRefreshOrRemove) {

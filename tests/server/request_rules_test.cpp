@@ -14,7 +14,9 @@ struct QueryCase {
   std::optional<QueryValues> expected;
 };
 
-void PrintTo(const QueryCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const QueryCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class ParseQueryTest : public testing::TestWithParam<QueryCase> {};
 
