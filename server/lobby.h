@@ -71,7 +71,14 @@ class Lobby {
   void DropExpired(Clock::time_point now);
   void Erase(std::unordered_map<std::string, WaitingPlayer>::iterator it);
 
+  std::string RenderList(Clock::time_point now);
+
   LobbyLimits limits_;
+  // The list changes only when a player arrives, renames, leaves or expires,
+  // while it is asked for far more often.
+  std::string cachedList_;
+  bool cachedListValid_ = false;
+  Clock::time_point cachedListExpires_{};
   std::unordered_map<std::string, WaitingPlayer> byLogin_;
   std::map<uint64_t, std::string> byArrival_;
   uint64_t nextArrival_ = 0;
