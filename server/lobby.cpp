@@ -108,13 +108,6 @@ bool Lobby::Remove(std::string_view login, std::string_view address, Clock::time
   return true;
 }
 
-size_t Lobby::WaitingCount(Clock::time_point now) {
-  DropExpired(now);
-  size_t count = 0;
-  for (const auto& [login, player] : byLogin_) count += Expired(player, now) ? 0 : 1;
-  return count;
-}
-
 std::string NewPairingToken() {
   static constexpr char kDigits[] = "0123456789abcdef";
   std::random_device source;

@@ -64,8 +64,6 @@ class Lobby {
   // Removing a login that is not waiting is no fault: the player is gone.
   bool Remove(std::string_view login, std::string_view address, Clock::time_point now);
 
-  size_t WaitingCount(Clock::time_point now);
-
  private:
   bool Expired(const WaitingPlayer& player, Clock::time_point now) const;
   void DropExpired(Clock::time_point now);

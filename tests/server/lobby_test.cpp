@@ -67,7 +67,7 @@ TEST_F(LobbyTest, PlayerDropsOffAfterTheTimeoutWithoutAnnouncing) {
   EXPECT_EQ(lobby_.ListAnswer(At(120)), "0|bob^F^L");
   EXPECT_FALSE(lobby_.Choose("ann", At(120)));
   EXPECT_TRUE(lobby_.Choose("bob", At(219)));
-  EXPECT_EQ(lobby_.WaitingCount(At(220)), 0u);
+  EXPECT_EQ(lobby_.ListAnswer(At(220)), "0|");
 }
 
 TEST_F(LobbyTest, OnlyTheAnnouncingAddressMayRefreshOrRemove) {

@@ -31,12 +31,14 @@ chmod +x "$game/courtwise-server"
 export XDG_DATA_HOME="$scratch/data"
 
 port="$(free_port)"
-printf '# Courtwise settings\nidentifier = ann\n  server = http://127.0.0.1:%s   # local\n' "$port" \
-  >"$game/courtwise.conf"
+# The last valid server line counts; one the game would refuse changes nothing.
+printf '# Courtwise settings\n# server = http://127.0.0.1:1\nidentifier = ann\n  server\t= http://127.0.0.1:%s/  \r\nserver = ftp://127.0.0.1:2\nserver = http://127.0.0.1:3 # x\n' \
+  "$port" >"$game/courtwise.conf"
 out="$("$repo/tools/local-server" "$game")"
 [ -f "$scratch/server.pid" ] || fail "no server was started: $out"
 started_pid="$(cat "$scratch/server.pid")"
-[[ "$out" == "Started a local courtwise-server on 127.0.0.1:$port"* ]] || fail "said: $out"
+[[ "$out" == "Started a local courtwise-server on 127.0.0.1:$port, process $started_pid "* ]] ||
+  fail "said: $out"
 listening "$port" || fail "nothing listens on $port"
 [ -f "$XDG_DATA_HOME/courtwise/courtwise-server.db" ] || fail "the database is not where it was said"
 
@@ -46,9 +48,11 @@ out="$("$repo/tools/local-server" "$game")"
 [ -z "$out" ] || fail "second call said: $out"
 [ ! -f "$scratch/server.pid" ] || fail "a second server was started"
 
-# A server elsewhere is none of its business.
-printf 'server = http://courts.example.org:%s\n' "$(free_port)" >"$game/courtwise.conf"
-out="$("$repo/tools/local-server" "$game")"
-[ -z "$out" ] && [ ! -f "$scratch/server.pid" ] || fail "started a server for a remote address"
+# A server elsewhere, or one spoken to over TLS, is none of its business.
+for address in "http://courts.example.org:$(free_port)" "https://127.0.0.1:$(free_port)"; do
+  printf 'server = %s\n' "$address" >"$game/courtwise.conf"
+  out="$("$repo/tools/local-server" "$game")"
+  [ -z "$out" ] && [ ! -f "$scratch/server.pid" ] || fail "started a server for $address"
+done
 
 echo "local-server: ok"

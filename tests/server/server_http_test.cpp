@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/wait.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -272,7 +275,8 @@ TEST_F(ServerHttpTest, RawNulByteInTheRequestLineIsRefused) {
 TEST_F(ServerHttpTest, RestartKeepsTheTopTen) {
   ASSERT_EQ(Body(ScoreTarget("top1.php", ScoreFields{.score = "40"})), "0");
   ASSERT_EQ(Body(ScoreTarget("top1.php", ScoreFields{.id = "bob", .score = "90"})), "0");
-  server_.Stop(SIGTERM);
+  const int status = server_.Stop(SIGTERM);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "wait status " << status;
   ASSERT_TRUE(server_.Start(database_, {"--rate-limit", "0"}));
   EXPECT_EQ(Body(ScoreTarget("top2.php", ScoreFields{.id = "bob", .score = "90"})), "1");
   EXPECT_EQ(Body(ScoreTarget("top2.php", ScoreFields{.score = "40"})), "2");
@@ -286,6 +290,35 @@ TEST_F(ServerHttpTest, KillRightAfterAnsweredScoreLosesNothing) {
     ASSERT_TRUE(server_.Start(database_, {"--rate-limit", "0"}));
     EXPECT_EQ(Body(ScoreTarget("top2.php", f)), "1") << round;
   }
+}
+
+// Lobby and scores used from several connections at once: nothing is lost
+// or mixed up.
+TEST_F(ServerHttpTest, ConcurrentPlayersAreAllKept) {
+  constexpr int kThreads = 4;
+  constexpr int kEach = 25;
+  std::vector<std::thread> threads;
+  std::atomic<int> failures{0};
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < kEach; ++i) {
+        const std::string login = "t" + std::to_string(t) + "n" + std::to_string(i);
+        const auto wait = HttpGet(server_.port(), WaitTarget(login, "F", "L"));
+        const ScoreFields f{.id = login, .score = std::to_string(t * kEach + i)};
+        const auto submit = HttpGet(server_.port(), ScoreTarget("top1.php", f));
+        if (!wait || wait->body != "0|" || !submit || submit->body != "0") ++failures;
+      }
+    });
+  }
+  for (auto& thread : threads) thread.join();
+  EXPECT_EQ(failures.load(), 0);
+  const std::string list = List();
+  EXPECT_EQ(std::count(list.begin(), list.end(), '^'), 2 * kThreads * kEach);
+  const int best = kThreads * kEach - 1;
+  EXPECT_EQ(
+      Body(ScoreTarget("top2.php", ScoreFields{.id = "t3n24", .score = std::to_string(best)})),
+      "1");
+  EXPECT_EQ(Body(ScoreTarget("top2.php", ScoreFields{.id = "t3n15", .score = "90"})), "10");
 }
 
 TEST(ServerHttpExpiry, PlayerWhoStopsAnnouncingDropsOff) {

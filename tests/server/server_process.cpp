@@ -126,12 +126,13 @@ bool ServerProcess::Start(const std::string& databasePath, const std::vector<std
   return port_ > 0;
 }
 
-void ServerProcess::Stop(int signal) {
-  if (pid_ <= 0) return;
+int ServerProcess::Stop(int signal) {
+  if (pid_ <= 0) return -1;
   kill(pid_, signal);
   int status = 0;
   waitpid(pid_, &status, 0);
   pid_ = -1;
+  return status;
 }
 
 std::optional<HttpAnswer> HttpRequest(int port, std::string_view method, std::string_view target,

@@ -26,8 +26,8 @@ class ServerProcess {
   // Starts it with --listen 127.0.0.1:0 --db databasePath and the extra
   // arguments; false when it does not report a port within a few seconds.
   bool Start(const std::string& databasePath, const std::vector<std::string>& extra = {});
-  // Sends the signal and waits for the process to end.
-  void Stop(int signal);
+  // Sends the signal and waits for the process to end; its wait status.
+  int Stop(int signal);
   int port() const { return port_; }
 
  private:
