@@ -34,7 +34,9 @@ constexpr const char* kText = "ann7 Ann Lee";
 // The recording voice; speech-dispatcher with nothing left to cancel (each
 // text is said to the end before the next request); speech-dispatcher
 // cancelling the text before (its output module must stop first).
-enum Back { kRecording, kDispatcher, kDispatcherInterrupting };
+// voice:3 is speech-dispatcher with its espeak-ng module, each request
+// cutting the one before short, as the lobby's cut and announcement do.
+enum Back { kRecording, kDispatcher, kDispatcherInterrupting, kEspeak };
 
 // A server on the chosen voice, ready; none (with the reason set) when it
 // cannot be had.
@@ -47,6 +49,13 @@ struct Server {
       if (!testing_support::PrivateSpeechDispatcher::Installed()) {
         state.SkipWithError("speech-dispatcher is not installed");
         return false;
+      }
+      if (back == kEspeak) {
+        if (!testing_support::PrivateSpeechDispatcher::HasModule("espeak-ng")) {
+          state.SkipWithError("speech-dispatcher's espeak-ng module is not installed");
+          return false;
+        }
+        dispatcher.module = "espeak-ng";
       }
       // A module that finishes at once, as a real one does with a short text.
       if (!dispatcher.Start(session.Root(), "0")) {
@@ -115,6 +124,7 @@ BENCHMARK(BM_SpeakRequestHandled)
     ->Arg(kRecording)
     ->Arg(kDispatcher)
     ->Arg(kDispatcherInterrupting)
+    ->Arg(kEspeak)
     ->UseRealTime()
     ->Unit(benchmark::kMicrosecond);
 
@@ -150,6 +160,7 @@ BENCHMARK(BM_ServerIdleCpu)
     ->ArgName("voice")
     ->Arg(kRecording)
     ->Arg(kDispatcher)
+    ->Arg(kEspeak)
     ->Iterations(1)
     ->UseRealTime()
     ->Unit(benchmark::kSecond);

@@ -35,7 +35,10 @@ class DispatcherVoxrelayTest : public ::testing::Test {
     ASSERT_TRUE(dispatcher.Start(session.Root()));
     spoken_ = dispatcher.Spoken();
   }
-  void TearDown() override { unsetenv("SPEECHD_CMD"); }
+  void TearDown() override {
+    unsetenv("SPEECHD_CMD");
+    unsetenv("LSAN_OPTIONS");
+  }
 
   // Waits until the module has written `lines` lines.
   Lines WaitForSpoken(size_t lines) {
@@ -91,6 +94,12 @@ TEST_F(DispatcherVoxrelayTest, TheSecondOfTwoRequestsCancelsTheFirst) {
 TEST_F(DispatcherVoxrelayTest, ASpeechDispatcherThatCannotBeReachedMeansGone) {
   setenv("SPEECHD_ADDRESS", ("unix_socket:" + (session.Root() / "none.sock").string()).c_str(), 1);
   setenv("SPEECHD_CMD", "/bin/false", 1);  // and none may be started in its place
+  // Under LeakSanitizer the server would report what libspeechd keeps on this
+  // path; the full stack lets the suppression find libspeechd in it.
+  setenv("LSAN_OPTIONS",
+         "suppressions=" COURTWISE_SPEECH_LSAN_SUPPRESSIONS
+         ":print_suppressions=0:fast_unwind_on_malloc=0",
+         1);
   ASSERT_TRUE(session.OpenGame());
   ASSERT_TRUE(session.StartServerOnDispatcher());
   const auto gone = session.NextMessage();

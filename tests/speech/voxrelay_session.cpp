@@ -127,8 +127,10 @@ namespace {
 
 constexpr const char* kDispatcher = "/usr/bin/speech-dispatcher";
 
+constexpr const char* kModules = "/usr/lib/speech-dispatcher-modules/sd_";
+
 void WriteDispatcherConfiguration(const fs::path& folder, const fs::path& spoken,
-                                  const std::string& delay) {
+                                  const std::string& delay, const std::string& module) {
   fs::create_directories(folder / "conf" / "modules");
   fs::create_directories(folder / "home");
   fs::create_directories(folder / "log");
@@ -137,7 +139,10 @@ void WriteDispatcherConfiguration(const fs::path& folder, const fs::path& spoken
       << "LogLevel 3\nLogDir \"" << (folder / "log").string() << "\"\n"
       << "AudioOutputMethod \"libao\"\n"
       << "AddModule \"recorder\" \"sd_generic\" \"recorder.conf\"\n"
-      << "DefaultModule recorder\nDefaultLanguage \"en\"\n";
+      << (module == "recorder" ? ""
+                               : "AddModule \"" + module + "\" \"sd_" + module +
+                                     "\" \"/etc/speech-dispatcher/modules/" + module + ".conf\"\n")
+      << "DefaultModule " << module << "\nDefaultLanguage \"en\"\n";
   // The module stops a text by killing the command's parent: a text stopped
   // while the command sleeps is never written.
   std::ofstream(folder / "conf" / "modules" / "recorder.conf")
@@ -152,10 +157,14 @@ bool PrivateSpeechDispatcher::Installed() {
   return fs::exists(kDispatcher);
 }
 
+bool PrivateSpeechDispatcher::HasModule(const std::string& name) {
+  return fs::exists(kModules + name);
+}
+
 bool PrivateSpeechDispatcher::Start(const fs::path& folder, const std::string& delay) {
   spoken_ = folder / "spoken.txt";
   const fs::path socket = folder / "speechd.sock";
-  WriteDispatcherConfiguration(folder, spoken_, delay);
+  WriteDispatcherConfiguration(folder, spoken_, delay, module);
   std::vector<std::string> arguments = {kDispatcher, "-s",
                                         "-C",        (folder / "conf").string(),
                                         "-c",        "unix_socket",
@@ -173,7 +182,8 @@ bool PrivateSpeechDispatcher::Start(const fs::path& folder, const std::string& d
   envp.push_back(nullptr);
   if (posix_spawn(&process_, kDispatcher, nullptr, nullptr, argv.data(), envp.data()) != 0)
     return false;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  // A real voice module may take some seconds to load its voices.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
   while (!fs::exists(socket) && std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   address_ = "unix_socket:" + socket.string();

@@ -72,6 +72,10 @@ class PrivateSpeechDispatcher {
   ~PrivateSpeechDispatcher();
   static bool Installed();
   bool Start(const std::filesystem::path& folder, const std::string& delay = "0.2");
+  // The module that speaks: "recorder" (above), or a real one such as
+  // "espeak-ng", whose speech goes to the null driver; set before Start.
+  std::string module = "recorder";
+  static bool HasModule(const std::string& name);
   const std::filesystem::path& Spoken() const { return spoken_; }
   const std::string& Address() const { return address_; }
 
