@@ -5,7 +5,7 @@
 //
 //   link_message_benchmark --benchmark_counters_tabular=true
 //
-// reports the median and the 99th percentile of single messages.
+// reports the median, the 99th percentile and the slowest of single messages.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -103,6 +103,7 @@ void BM_LinkMessageToPartnerRoute(benchmark::State& state) {
   if (!microseconds.empty()) {
     state.counters["median_us"] = Percentile(microseconds, 0.5);
     state.counters["p99_us"] = Percentile(microseconds, 0.99);
+    state.counters["max_us"] = Percentile(microseconds, 1.0);
   }
   NetworkTeardown(*inviter.ctx);
   NetworkTeardown(*invited.ctx);

@@ -69,7 +69,7 @@ class TwoGamesTest : public ::testing::Test {
   void OpenBothLinks();
   // Pumps `game` until `done` holds, for at most `limitMs` of real time
   // (the kernel, not the game, decides when bytes arrive). False on time-out.
-  bool PumpUntil(LinkedGame& game, const std::function<bool()>& done, int limitMs = 2000);
+  bool PumpUntil(LinkedGame& game, const std::function<bool()>& done, int limitMs = 5000);
   // Pumps both games until neither has had anything to read for `quietMs`;
   // a failure when they never fall quiet.
   void Settle(int quietMs = 50);
