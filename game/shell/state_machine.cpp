@@ -1,5 +1,6 @@
 #include "game/shell/state_machine.h"
 
+#include "game/context/game_context.h"
 #include "game/match/computer_match.h"
 #include "game/screens/difficulty_menu.h"
 #include "game/screens/intro_exit.h"
@@ -7,7 +8,6 @@
 #include "game/screens/main_menu.h"
 #include "game/screens/score_announcer.h"
 #include "game/screens/speaker_joystick_test.h"
-#include "game/context/game_context.h"
 
 namespace {
 
@@ -113,4 +113,15 @@ void AdvanceStage(GameContext& ctx) {
   }
   ctx.GameState = StateGameOver;
   PlayEndingSound(ctx);
+}
+
+void ResumeAfterOverlay(GameContext& ctx, uint32_t openedFrom) {
+  if (ctx.GameState != openedFrom) return;
+  switch (ctx.GameState) {
+    case StateMatchComputer:
+      ResumeMatch(ctx);
+      break;
+    default:
+      break;
+  }
 }
