@@ -8,10 +8,10 @@
 #include <limits>
 #include <string>
 
+#include "game/context/game_context.h"
 #include "game/match/computer_match.h"
 #include "game/match/match_clips.h"
 #include "game/match/match_score.h"
-#include "game/context/game_context.h"
 
 namespace {
 
