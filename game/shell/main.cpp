@@ -10,6 +10,7 @@
 #include "platform/clock/clock.h"
 #include "platform/joystick/sdl_joystick.h"
 #include "platform/message_box/sdl_message_boxes.h"
+#include "platform/network/posix_network.h"
 #include "platform/process/program_path.h"
 #include "platform/registry.h"
 #include "platform/window/sdl_window.h"
@@ -20,12 +21,14 @@ int main() {
   platform::SdlWindow window;
   platform::SdlJoystick joystick;
   platform::SdlMessageBoxes messageBoxes;
+  platform::PosixNetwork network;
   platform::Services& services = platform::Registry();
   services.audio = &audio;
   services.clock = &clock;
   services.window = &window;
   services.joystick = &joystick;
   services.messageBoxes = &messageBoxes;
+  services.network = &network;
   services.programPath = platform::RunningProgramPath();
 
   const auto ctx = std::make_unique<GameContext>();

@@ -4,14 +4,15 @@
 #include <ctime>
 #include <string>
 
+#include "game/context/game_context.h"
 #include "game/screens/difficulty_menu.h"
 #include "game/screens/intro_exit.h"
 #include "game/screens/learn_menu.h"
 #include "game/screens/main_menu.h"
 #include "game/screens/score_announcer.h"
 #include "game/shell/chat_controls.h"
-#include "game/context/game_context.h"
 #include "game/shell/joystick_input.h"
+#include "game/shell/partner_wiring.h"
 #include "game/shell/state_machine.h"
 #include "game/sound/sound.h"
 #include "platform/audio/audio_device.h"
@@ -111,6 +112,7 @@ bool SecondInitialisation(GameContext& ctx) {
 
 bool StartMainWindow(GameContext& ctx) {
   if (!OpenWindow(ctx)) return false;
+  WirePartnerLink(ctx);
   ctx.StartupOk = true;
   const std::string& programPath = platform::Registry().programPath;
   ctx.BasePath = FolderOf(programPath);
