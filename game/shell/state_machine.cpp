@@ -2,6 +2,7 @@
 
 #include "game/context/game_context.h"
 #include "game/match/computer_match.h"
+#include "game/match/partner_match.h"
 #include "game/screens/difficulty_menu.h"
 #include "game/screens/intro_exit.h"
 #include "game/screens/learn_menu.h"
@@ -40,6 +41,9 @@ bool DispatchKey(GameContext& ctx, uint32_t key, bool repeat, bool leftSide) {
     case StateMatchComputer:
       ComputerMatchKey(ctx, key, repeat, leftSide);
       return true;
+    case StateMatchPartner:
+      PartnerMatchKey(ctx, key, repeat, leftSide);
+      return true;
     case StateJoystickTest:
       JoystickTestKey(ctx, key);
       return true;
@@ -52,6 +56,9 @@ void DispatchKeyUp(GameContext& ctx, uint32_t key) {
   switch (ctx.GameState) {
     case StateMatchComputer:
       ComputerMatchKeyUp(ctx, key);
+      break;
+    case StateMatchPartner:
+      PartnerMatchKeyUp(ctx, key);
       break;
     default:
       break;
@@ -81,6 +88,9 @@ void DispatchTick(GameContext& ctx) {
     case StateMatchComputer:
       ComputerMatchTick(ctx);
       break;
+    case StateMatchPartner:
+      PartnerMatchTick(ctx);
+      break;
     default:
       break;
   }
@@ -90,12 +100,13 @@ bool EnterStateScreen(GameContext& ctx) {
   switch (ctx.GameState) {
     case StateMatchComputer:
       return StartComputerMatch(ctx);
+    case StateMatchPartner:
+      return InitPartnerMatch(ctx);
     case StateJoystickTest:
       return EnterJoystickTest(ctx);
     // The partner game's screens are not part of this program yet: they fail
     // to start, as a screen whose clips did not load, so that no caller leaves
     // the player in a state that takes no key and no tick.
-    case StateMatchPartner:
     case StateLobby:
     case StateChat:
     case StateConnectionCheck:
@@ -120,6 +131,9 @@ void ResumeAfterOverlay(GameContext& ctx, uint32_t openedFrom) {
   switch (ctx.GameState) {
     case StateMatchComputer:
       ResumeMatch(ctx);
+      break;
+    case StateMatchPartner:
+      ReturnFromPartnerHelp(ctx);
       break;
     default:
       break;
