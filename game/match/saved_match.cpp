@@ -13,6 +13,7 @@
 #include "game/match/computer_match.h"
 #include "game/match/match_clips.h"
 #include "game/match/match_score.h"
+#include "game/match/record_file.h"
 #include "platform/file/regular_file.h"
 
 namespace {
@@ -53,20 +54,6 @@ bool IsFlagField(size_t field) {
 
 std::string SavePath(const GameContext& ctx) {
   return ctx.BasePath + "game.dat";
-}
-// Unique to each save, so that two copies of the game saving at once never
-// write into the same temporary file.
-std::string TemporarySavePattern(const GameContext& ctx) {
-  return ctx.BasePath + "game.dat.XXXXXX";
-}
-
-// The text of a number field as the standard decimal conversion reads it:
-// blanks, a sign, the leading digits; 0 when there are none.
-int32_t ReadNumber(const char* field) {
-  char text[kSavedFieldSize];
-  std::copy_n(field, kSavedFieldSize, text);
-  text[kSavedFieldSize - 1] = '\0';
-  return int32_t(std::strtol(text, nullptr, 10));
 }
 
 bool InRange(int32_t value, int32_t low, int32_t high) {
@@ -175,41 +162,8 @@ std::optional<SavedBytes> ReadSaveFile(const GameContext& ctx) {
   return bytes;
 }
 
-bool WriteAll(int descriptor, const SavedBytes& bytes) {
-  size_t written = 0;
-  while (written < bytes.size()) {
-    const ssize_t n = write(descriptor, bytes.data() + written, bytes.size() - written);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    written += size_t(n);
-  }
-  return true;
-}
-
-// The rename is on disk only once the folder is.
-bool SyncFolder(const GameContext& ctx) {
-  const int folder = open(ctx.BasePath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (folder < 0) return false;
-  const bool synced = fsync(folder) == 0;
-  close(folder);
-  return synced;
-}
-
-// The whole file goes to a temporary name first and is on disk before it
-// replaces the old save, so an interrupted save or a power cut right after it
-// leaves one whole save or the other.
 bool WriteSaveFile(const GameContext& ctx, const SavedBytes& bytes) {
-  std::string temporary = TemporarySavePattern(ctx);
-  const int descriptor = mkstemp(temporary.data());
-  if (descriptor < 0) return false;
-  const bool written = WriteAll(descriptor, bytes) && fsync(descriptor) == 0;
-  const bool closed = close(descriptor) == 0;
-  if (written && closed && std::rename(temporary.c_str(), SavePath(ctx).c_str()) == 0) {
-    SyncFolder(ctx);
-    return true;
-  }
-  unlink(temporary.c_str());
-  return false;
+  return platform::ReplaceFileDurably(SavePath(ctx), bytes);
 }
 
 void ClearRallyMotion(GameContext& ctx) {
@@ -260,7 +214,7 @@ SavedFields CollectSavedFields(const GameContext& ctx) {
 SavedBytes FormatSavedFields(const SavedFields& fields) {
   SavedBytes bytes{};
   for (size_t i = 0; i < kSavedFieldCount; ++i) {
-    std::snprintf(bytes.data() + i * kSavedFieldSize, kSavedFieldSize, "%d", fields[i]);
+    WriteFieldNumber(bytes.data() + i * kSavedFieldSize, fields[i]);
   }
   return bytes;
 }
@@ -269,7 +223,7 @@ SavedFields ParseSavedFields(std::span<const char, kSavedMatchSize> bytes) {
   SavedFields fields{};
   for (size_t i = 0; i < kSavedFieldCount; ++i) {
     const char* field = bytes.data() + i * kSavedFieldSize;
-    fields[i] = IsFlagField(i) ? (field[0] != '0' ? 1 : 0) : ReadNumber(field);
+    fields[i] = IsFlagField(i) ? (field[0] != '0' ? 1 : 0) : ReadFieldNumber(field);
   }
   return fields;
 }

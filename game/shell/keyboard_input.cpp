@@ -1,8 +1,9 @@
 #include "game/shell/keyboard_input.h"
 
-#include "game/match/computer_match.h"
-#include "game/shell/chat_controls.h"
 #include "game/context/game_context.h"
+#include "game/match/computer_match.h"
+#include "game/match/partner_match.h"
+#include "game/shell/chat_controls.h"
 #include "game/shell/key_event.h"
 #include "game/shell/main_window.h"
 #include "game/shell/state_machine.h"
@@ -55,6 +56,7 @@ void OnTextTyped(GameContext& ctx, const platform::WindowEvent& event) {
 }
 
 void RaiseHelpRequest(GameContext& ctx) {
-  if (ctx.MatchHelpActive || ctx.GameState != StateMatchComputer) return;
-  ctx.MatchHelpActive = StartHelp(ctx);
+  if (ctx.MatchHelpActive) return;
+  if (ctx.GameState == StateMatchComputer) ctx.MatchHelpActive = StartHelp(ctx);
+  if (ctx.GameState == StateMatchPartner) ctx.MatchHelpActive = StartPartnerHelp(ctx);
 }

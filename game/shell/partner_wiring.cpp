@@ -1,6 +1,9 @@
 #include "game/shell/partner_wiring.h"
 
 #include "game/context/game_context.h"
+#include "game/match/partner_match.h"
+#include "game/match/partner_messages.h"
+#include "game/match/partner_record.h"
 #include "game/partner/lobby.h"
 #include "game/partner/lobby_web.h"
 #include "game/speech/speech_link.h"
@@ -18,4 +21,11 @@ void WirePartnerLink(GameContext& ctx) {
   routes.LeaveLobby = LeaveLobby;
   routes.LobbyRemove = LobbyRemove;
   routes.QuitSpeechServer = QuitSpeechServer;
+  routes.PartnerLost = PartnerLost;
+  routes.ReceiveScore = ReceiveScore;
+  routes.ReceivePartnerEvent = ReceivePartnerEvent;
+  routes.PausePartnerMatch = PausePartnerMatch;
+  routes.ResumePartnerMatch = ResumePartnerMatch;
+  routes.PlaceBall = PlaceBall;
+  routes.LoadPartnerRecord = LoadPartnerRecord;
 }

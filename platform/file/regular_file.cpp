@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 
 namespace platform {
 
@@ -52,6 +54,48 @@ std::optional<std::vector<uint8_t>> ReadSmallFile(const std::string& path, size_
   if (!read || *read > limit || *read != file.Size()) return std::nullopt;
   bytes.resize(*read);
   return bytes;
+}
+
+namespace {
+
+bool WriteAll(int descriptor, std::span<const char> bytes) {
+  size_t written = 0;
+  while (written < bytes.size()) {
+    const ssize_t n = write(descriptor, bytes.data() + written, bytes.size() - written);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    written += size_t(n);
+  }
+  return true;
+}
+
+std::string FolderOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? "." : path.substr(0, slash + 1);
+}
+
+// The rename is on disk only once the folder is.
+void SyncFolder(const std::string& path) {
+  const int folder = open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folder < 0) return;
+  fsync(folder);
+  close(folder);
+}
+
+}  // namespace
+
+bool ReplaceFileDurably(const std::string& path, std::span<const char> bytes) {
+  std::string temporary = path + ".XXXXXX";
+  const int descriptor = mkostemp(temporary.data(), O_CLOEXEC);
+  if (descriptor < 0) return false;
+  const bool written = WriteAll(descriptor, bytes) && fsync(descriptor) == 0;
+  const bool closed = close(descriptor) == 0;
+  if (written && closed && std::rename(temporary.c_str(), path.c_str()) == 0) {
+    SyncFolder(path);
+    return true;
+  }
+  unlink(temporary.c_str());
+  return false;
 }
 
 }  // namespace platform

@@ -42,4 +42,12 @@ std::optional<size_t> ReadFileStart(const std::string& path, std::span<uint8_t> 
 // be opened or read, or is longer than that.
 std::optional<std::vector<uint8_t>> ReadSmallFile(const std::string& path, size_t limit);
 
+// Writes the whole file under a fresh temporary name beside it (created
+// exclusively, so neither a link left in its place nor another copy of the
+// game writing at the same moment is followed or overwritten), puts it on disk,
+// renames it over `path` and puts the folder on disk too: an interrupted write
+// or a power cut leaves either the old file or the new one, whole. On failure
+// the temporary file is removed and the old file is left as it was.
+bool ReplaceFileDurably(const std::string& path, std::span<const char> bytes);
+
 }  // namespace platform

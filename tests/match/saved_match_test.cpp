@@ -15,6 +15,7 @@
 #include "game/match/match_score.h"
 #include "game/match/saved_match.h"
 #include "tests/match/match_fixture.h"
+#include "tests/support/file_size_limit.h"
 
 namespace match_test {
 namespace {
@@ -150,29 +151,12 @@ TEST_F(SavedMatchTest, ResumeRestoresTheMatchExactlyAndUsesTheFileOnce) {
   EXPECT_FALSE(SavedMatchReadable(*ctx));
 }
 
-// While alive, no file of this process may grow past `bytes`; a write beyond
-// fails as on a full disk, for root too.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    std::signal(SIGXFSZ, SIG_IGN);
-    getrlimit(RLIMIT_FSIZE, &saved_);
-    rlimit limit = saved_;
-    limit.rlim_cur = bytes;
-    setrlimit(RLIMIT_FSIZE, &limit);
-  }
-  ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &saved_); }
-
- private:
-  rlimit saved_{};
-};
-
 TEST_F(SavedMatchTest, FailedWriteKeepsThePreviousSaveAndTheMatchGoesOn) {
   const std::vector<char> previous = ExpectedFile();
   WriteFile(previous);
   PlayToKnownState();
   {
-    const FileSizeLimit diskFull(100);
+    const testing_support::FileSizeLimit diskFull(100);
     Press(kF2);
   }
   EXPECT_FALSE(ctx->EndedBySaving);
