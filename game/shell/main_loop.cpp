@@ -5,6 +5,7 @@
 #include "game/context/game_context.h"
 #include "game/shell/keyboard_input.h"
 #include "game/shell/main_window.h"
+#include "game/sound/sound.h"
 #include "platform/clock/clock.h"
 #include "platform/registry.h"
 #include "platform/window/window.h"
@@ -32,6 +33,12 @@ void HandleWindowEvent(GameContext& ctx, const platform::WindowEvent& event) {
     case Kind::Readable:
       // The speech link and the partner link each read their own sockets
       // here, on the game's thread.
+      break;
+    case Kind::FocusLost:
+    case Kind::FocusGained:
+      // The player switched to another window, a screen reader perhaps: the
+      // game goes on, silent, until its window is in front again.
+      MuteSoundDevice(ctx, event.kind == Kind::FocusLost);
       break;
   }
 }

@@ -101,6 +101,12 @@ struct SdlWindow::State {
           out.kind = WindowEvent::Kind::Paint;
           return true;
         }
+        if (in.window.event == SDL_WINDOWEVENT_FOCUS_LOST ||
+            in.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
+          out.kind = in.window.event == SDL_WINDOWEVENT_FOCUS_LOST ? WindowEvent::Kind::FocusLost
+                                                                   : WindowEvent::Kind::FocusGained;
+          return true;
+        }
         return false;
       default:
         return false;
