@@ -69,7 +69,8 @@ struct SdlWindow::State {
   }};
 
   bool TranslateKey(const SDL_KeyboardEvent& key, WindowEvent::Kind kind, WindowEvent& out) {
-    const auto stroke = PcKeyOf(key.keysym.scancode, key.keysym.sym);
+    const auto stroke =
+        PcKeyOf(key.keysym.scancode, key.keysym.sym, (key.keysym.mod & KMOD_NUM) != 0);
     if (!stroke) return false;
     out.kind = kind;
     out.key = *stroke;
