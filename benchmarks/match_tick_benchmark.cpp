@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "benchmarks/allocation_counter.h"
+#include "game/context/game_context.h"
 #include "game/match/computer_match.h"
 #include "game/match/match_clips.h"
 #include "game/match/match_score.h"
-#include "game/context/game_context.h"
 #include "game/sound/clip_format.h"
 #include "game/sound/sound.h"
 #include "game/sound/sound_file.h"
@@ -76,6 +76,7 @@ class QuietAudioDevice final : public platform::AudioDevice {
   bool CreateListener() override { return open_; }
   void ReleaseListener() override {}
   bool PlayWaveFile(const std::string&, bool) override { return false; }
+  void SetMuted(bool) override {}
 
  private:
   struct Buffer {

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "game/context/game_context.h"
 #include "game/screens/main_menu.h"
 #include "game/screens/spoken_menu.h"
-#include "game/context/game_context.h"
 #include "game/sound/bank.h"
 #include "platform/keyboard/virtual_keys.h"
 
@@ -91,10 +91,11 @@ void SpellStop(GameContext& ctx) {
   StopBank(std::span(ctx.ScoreClips).first(size_t(kWordsEnd)));
 }
 
-void ComposeScore(GameContext& ctx, int64_t value) {
+bool ComposeScore(GameContext& ctx, int64_t value) {
   SayQueueArray& queue = ctx.SayQueue;
   queue.fill(kSayEnd);
-  const int64_t said = std::clamp<int64_t>(value, 0, kLargestSaidScore);
+  if (value > kLargestSaidScore) return false;
+  const int64_t said = std::max<int64_t>(value, 0);
   int64_t rest = said;
   size_t p = 0;
   queue[p++] = FinalScoreLeadIn;
@@ -135,11 +136,15 @@ void ComposeScore(GameContext& ctx, int64_t value) {
   // 300 is "three hundred", not "three hundred zero"; only 0 itself says zero.
   if (said > 0 && queue[p - 1] == 0) --p;
   queue[p] = PointsWord;
+  return true;
 }
 
 void StartFinalScore(GameContext& ctx) {
-  ComposeScore(ctx, ctx.Score);
   ctx.SayCursor = 0;
+  if (!ComposeScore(ctx, ctx.Score)) {
+    ReturnToMainMenu(ctx);
+    return;
+  }
   SoundPlay(ctx.ScoreClips[FinalScoreLeadIn], 0, 0);
   ctx.TimerActive = 1;
 }

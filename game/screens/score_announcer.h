@@ -24,8 +24,9 @@ enum ScoreClipIndex : int32_t {
 // The end of a phrase in SayQueue.
 constexpr int32_t kSayEnd = -1;
 
-// Scores above this are said as this value: the hundred-thousands count is
-// said like any number below 100, and there is no word for anything larger.
+// The largest score the bank's words can say: the hundred-thousands count is
+// said like any number below 100, and there is no word for anything larger
+// (no "million"). A larger score is not said at all rather than said wrong.
 constexpr int64_t kLargestSaidScore = 9'999'999;
 
 // The files of ScoreClips, in index order.
@@ -39,10 +40,12 @@ void StopScoreVoice(GameContext& ctx);
 // Stops the numbers, the words and the lead-ins, but not the letters.
 void SpellStop(GameContext& ctx);
 
-// Fills SayQueue with the final-score phrase for a value.
-void ComposeScore(GameContext& ctx, int64_t value);
+// Fills SayQueue with the final-score phrase for a value. False, with the
+// queue empty, for a value above kLargestSaidScore.
+bool ComposeScore(GameContext& ctx, int64_t value);
 
-// The screen of StateFinalScore; the caller has set GameState already.
+// The screen of StateFinalScore; the caller has set GameState already. A
+// score that cannot be said goes straight back to the main menu.
 void StartFinalScore(GameContext& ctx);
 void FinalScoreTick(GameContext& ctx);
 void FinalScoreKey(GameContext& ctx, uint32_t key);

@@ -7,6 +7,7 @@
 #include "game/shell/keyboard_input.h"
 #include "game/shell/main_window.h"
 #include "game/speech/speech_link.h"
+#include "game/sound/sound.h"
 #include "platform/clock/clock.h"
 #include "platform/registry.h"
 #include "platform/window/window.h"
@@ -36,6 +37,12 @@ void HandleWindowEvent(GameContext& ctx, const platform::WindowEvent& event) {
       // here, on the game's thread.
       if (HandleSpeechReadable(ctx, event.descriptor)) break;
       if (HandleLinkReadable(ctx, event.descriptor)) break;
+      break;
+    case Kind::FocusLost:
+    case Kind::FocusGained:
+      // The player switched to another window, a screen reader perhaps: the
+      // game goes on, silent, until its window is in front again.
+      MuteSoundDevice(ctx, event.kind == Kind::FocusLost);
       break;
   }
 }

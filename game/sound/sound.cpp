@@ -57,6 +57,10 @@ void ReleaseSoundDevice(GameContext& ctx) {
   ctx.SoundDevice = nullptr;
 }
 
+void MuteSoundDevice(GameContext& ctx, bool muted) {
+  if (ctx.SoundDevice) ctx.SoundDevice->SetMuted(muted);
+}
+
 Sound LoadSound(GameContext& ctx, std::string_view name) {
   return LoadKind(ctx, name, BufferKind::Plain);
 }

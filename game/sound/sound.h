@@ -32,6 +32,9 @@ constexpr uint32_t kBaseRate = 44000;
 
 bool CreateSoundDevice(GameContext& ctx);
 void ReleaseSoundDevice(GameContext& ctx);
+// Silences the whole device, or lets it be heard again; every clip keeps
+// playing, looping and moving meanwhile. Nothing while there is no device.
+void MuteSoundDevice(GameContext& ctx, bool muted);
 
 Sound LoadSound(GameContext& ctx, std::string_view name);
 Sound LoadSoundVariableRate(GameContext& ctx, std::string_view name);

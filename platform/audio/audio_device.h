@@ -84,6 +84,11 @@ class AudioDevice {
   // The simple wave player for plain RIFF WAVE files; works whether or not the
   // device is open. With wait it returns when the file has been played.
   virtual bool PlayWaveFile(const std::string& path, bool wait) = 0;
+
+  // Silences the whole device, or gives it back its sound, without touching
+  // any buffer: what plays goes on playing, unheard. The game is muted while
+  // its window is not in front. Opening the device starts it unmuted.
+  virtual void SetMuted(bool muted) = 0;
 };
 
 }  // namespace platform

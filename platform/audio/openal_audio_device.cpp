@@ -176,9 +176,16 @@ void DeleteVoice(Voice& voice) {
   alDeleteBuffers(voice.count, voice.buffers.data());
 }
 
-ALenum AlFormatOf(const WaveFormat& format) {
-  if (format.channels == 1) return format.bitsPerSample == 8 ? AL_FORMAT_MONO8 : AL_FORMAT_MONO16;
-  return format.bitsPerSample == 8 ? AL_FORMAT_STEREO8 : AL_FORMAT_STEREO16;
+// 16-bit stereo frames of a wave: a mono wave's one channel on both sides.
+std::vector<int16_t> StereoImage(const WaveFormat& format, std::span<const uint8_t> samples) {
+  const size_t frames = samples.size() / format.blockAlign;
+  std::vector<int16_t> out(frames * 2);
+  for (size_t i = 0; i < frames; ++i) {
+    const uint8_t* frame = samples.data() + i * format.blockAlign;
+    out[i * 2] = SampleAt(format, frame, 0);
+    out[i * 2 + 1] = SampleAt(format, frame, format.channels == 1 ? 0 : 1);
+  }
+  return out;
 }
 
 // The simple wave player: one source on the device it is given, or on a
@@ -196,8 +203,11 @@ class WavePlayer {
     alGetError();
     alGenBuffers(1, &buffer_);
     alGenSources(1, &source_);
-    alBufferData(buffer_, AlFormatOf(wave.format), wave.samples.data(),
-                 ALsizei(wave.samples.size()), ALsizei(wave.format.samplesPerSec));
+    // As a clip in the centre: each channel straight to its speaker at full
+    // level. A mono buffer would go through the 3D mixer and its HRTF.
+    const std::vector<int16_t> stereo = StereoImage(wave.format, wave.samples);
+    alBufferData(buffer_, AL_FORMAT_STEREO16, stereo.data(),
+                 ALsizei(stereo.size() * sizeof(int16_t)), ALsizei(wave.format.samplesPerSec));
     alSourcei(source_, AL_SOURCE_RELATIVE, AL_TRUE);
     alSourcei(source_, AL_DIRECT_CHANNELS_SOFT, AL_TRUE);
     alSourcei(source_, AL_BUFFER, ALint(buffer_));
@@ -244,6 +254,8 @@ class WavePlayer {
 
 struct OpenAlAudioDevice::State {
   Options options;
+  bool muted = false;
+  ALfloat gainBeforeMute = 1.0f;
   std::unique_ptr<Session> session;
   std::map<BufferId, Voice> voices;
   BufferId next = 1;
@@ -279,8 +291,24 @@ bool OpenAlAudioDevice::Open() {
   if (!s.session) {
     s.session =
         s.options.loopback ? Session::OpenLoopback(s.options.loopbackRate) : Session::OpenDefault();
+    s.muted = false;
   }
   return s.session != nullptr;
+}
+
+// The listener's gain scales everything the context mixes, clips and wave
+// files alike, and leaves every source as it is.
+void OpenAlAudioDevice::SetMuted(bool muted) {
+  State& s = *state_;
+  if (!s.session || muted == s.muted) return;
+  s.session->MakeCurrent();
+  if (muted) {
+    alGetListenerf(AL_GAIN, &s.gainBeforeMute);
+    alListenerf(AL_GAIN, 0.0f);
+  } else {
+    alListenerf(AL_GAIN, s.gainBeforeMute);
+  }
+  s.muted = muted;
 }
 
 void OpenAlAudioDevice::Close() {
@@ -427,7 +455,8 @@ void OpenAlAudioDevice::ReleaseListener() {}
 bool OpenAlAudioDevice::PlayWaveFile(const std::string& path, bool wait) {
   const auto wave = ReadRiffWaveFile(path);
   if (!wave || !IsPlayableFormat(wave->format) || wave->samples.empty()) return false;
-  Session* shared = state_->options.loopback ? nullptr : state_->session.get();
+  // Only a waited sound needs a device that plays in real time.
+  Session* shared = state_->options.loopback && wait ? nullptr : state_->session.get();
   return state_->wave.Play(*wave, shared, wait);
 }
 

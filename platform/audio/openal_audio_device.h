@@ -57,6 +57,7 @@ class OpenAlAudioDevice final : public AudioDevice {
   // closed or renders only into memory (a loopback device would never finish
   // a waited sound). A new file cuts the previous one short.
   bool PlayWaveFile(const std::string& path, bool wait) override;
+  void SetMuted(bool muted) override;
 
   // Loopback only: mixes the next `frames` frames, interleaved left/right.
   // Empty when the device is not open in loopback mode.

@@ -7,8 +7,16 @@
 namespace platform {
 
 bool SimAudioDevice::Open() {
+  if (!open_) muted_ = false;
   open_ = !failOpen;
   return open_;
+}
+
+void SimAudioDevice::SetMuted(bool muted) {
+  if (!open_ || muted == muted_) return;
+  muted_ = muted;
+  calls_.push_back(
+      Call{clock_.NowMs(), muted ? Op::Mute : Op::Unmute, "", 0, 0, 0, false, 0, 0, 0});
 }
 
 void SimAudioDevice::Close() {
@@ -147,7 +155,9 @@ bool SimAudioDevice::CreateListener() {
   return listener_;
 }
 
-void SimAudioDevice::ReleaseListener() { listener_ = false; }
+void SimAudioDevice::ReleaseListener() {
+  listener_ = false;
+}
 
 bool SimAudioDevice::PlayWaveFile(const std::string& path, bool wait) {
   const auto wave = ReadRiffWaveFile(path);
@@ -166,7 +176,8 @@ std::vector<std::string> SimAudioDevice::PlayedNames() const {
 }
 
 SimAudioDevice::ClipState SimAudioDevice::StateOf(const Buffer& b) const {
-  return ClipState{b.name, b.kind, b.pan, b.volume, b.rate, b.looping, b.x, b.y, b.z, b.minDistance};
+  return ClipState{b.name,    b.kind, b.pan, b.volume, b.rate,
+                   b.looping, b.x,    b.y,   b.z,      b.minDistance};
 }
 
 std::vector<SimAudioDevice::ClipState> SimAudioDevice::NowPlaying() {

@@ -16,7 +16,20 @@ namespace platform {
 // record of every call so that a test can assert what the player hears.
 class SimAudioDevice final : public AudioDevice {
  public:
-  enum class Op { Stop, Rewind, SetRate, SetPan, SetVolume, Play, SetPosition3D, SetMinDistance3D, Release, WaveFile };
+  enum class Op {
+    Stop,
+    Rewind,
+    SetRate,
+    SetPan,
+    SetVolume,
+    Play,
+    SetPosition3D,
+    SetMinDistance3D,
+    Release,
+    WaveFile,
+    Mute,
+    Unmute
+  };
 
   struct Call {
     uint64_t timeMs;
@@ -61,6 +74,7 @@ class SimAudioDevice final : public AudioDevice {
   bool CreateListener() override;
   void ReleaseListener() override;
   bool PlayWaveFile(const std::string& path, bool wait) override;
+  void SetMuted(bool muted) override;
 
   // Failure injection.
   bool failOpen = false;
@@ -69,6 +83,7 @@ class SimAudioDevice final : public AudioDevice {
 
   // Queries.
   bool IsOpen() const { return open_; }
+  bool IsMuted() const { return muted_; }
   bool HasListener() const { return listener_; }
   const std::vector<Call>& Calls() const { return calls_; }
   void ClearCalls() { calls_.clear(); }
@@ -108,6 +123,7 @@ class SimAudioDevice final : public AudioDevice {
 
   Clock& clock_;
   bool open_ = false;
+  bool muted_ = false;
   bool listener_ = false;
   BufferId next_ = 1;
   std::map<BufferId, Buffer> buffers_;

@@ -2,6 +2,8 @@
 
 #include <SDL_keyboard.h>
 
+#include <span>
+
 #include "platform/keyboard/virtual_keys.h"
 
 namespace platform {
@@ -89,6 +91,22 @@ constexpr PcKey kPcKeys[] = {
     {SDL_SCANCODE_DELETE, vk::kDelete, 0x53, true},
 };
 
+// The keypad's keys with NumLock off: the navigation keys of the same name,
+// but at the keypad's own positions, so not extended. (The keypad's Enter is
+// in the table above: it is the same with NumLock on or off.)
+constexpr PcKey kKeypadNavigationKeys[] = {
+    {SDL_SCANCODE_KP_7, vk::kHome, 0x47, false},
+    {SDL_SCANCODE_KP_8, vk::kUp, 0x48, false},
+    {SDL_SCANCODE_KP_9, vk::kPageUp, 0x49, false},
+    {SDL_SCANCODE_KP_4, vk::kLeft, 0x4B, false},
+    {SDL_SCANCODE_KP_6, vk::kRight, 0x4D, false},
+    {SDL_SCANCODE_KP_1, vk::kEnd, 0x4F, false},
+    {SDL_SCANCODE_KP_2, vk::kDown, 0x50, false},
+    {SDL_SCANCODE_KP_3, vk::kPageDown, 0x51, false},
+    {SDL_SCANCODE_KP_0, vk::kInsert, 0x52, false},
+    {SDL_SCANCODE_KP_PERIOD, vk::kDelete, 0x53, false},
+};
+
 // Windows names a letter key by the letter the layout puts on it.
 uint32_t LayoutVirtualKey(const PcKey& key, int sdlKeycode) {
   const bool letterPosition = key.virtualKey >= 'A' && key.virtualKey <= 'Z';
@@ -99,14 +117,18 @@ uint32_t LayoutVirtualKey(const PcKey& key, int sdlKeycode) {
 
 }  // namespace
 
-std::optional<KeyStroke> PcKeyOf(int sdlScancode, int sdlKeycode) {
-  for (const PcKey& key : kPcKeys) {
-    if (key.scancode != sdlScancode) continue;
-    KeyStroke stroke;
-    stroke.virtualKey = LayoutVirtualKey(key, sdlKeycode);
-    stroke.scanCode = key.scanCode;
-    stroke.extended = key.extended;
-    return stroke;
+std::optional<KeyStroke> PcKeyOf(int sdlScancode, int sdlKeycode, bool numLockOn) {
+  const std::span<const PcKey> tables[] = {
+      kPcKeys, numLockOn ? std::span<const PcKey>() : std::span(kKeypadNavigationKeys)};
+  for (const std::span<const PcKey> table : tables) {
+    for (const PcKey& key : table) {
+      if (key.scancode != sdlScancode) continue;
+      KeyStroke stroke;
+      stroke.virtualKey = LayoutVirtualKey(key, sdlKeycode);
+      stroke.scanCode = key.scanCode;
+      stroke.extended = key.extended;
+      return stroke;
+    }
   }
   return std::nullopt;
 }

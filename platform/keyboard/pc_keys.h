@@ -11,7 +11,10 @@ namespace platform {
 // virtual-key code (letters follow the keyboard layout, as there; every
 // other key goes by its position), the set-1 scan code of the position and
 // its extended flag. nullopt for keys the game has no use for.
-// sdlScancode and sdlKeycode are SDL_Scancode and SDL_Keycode values.
-std::optional<KeyStroke> PcKeyOf(int sdlScancode, int sdlKeycode);
+// sdlScancode and sdlKeycode are SDL_Scancode and SDL_Keycode values. With
+// NumLock off the keypad's digits and point are its arrows, Home, End, Page
+// Up, Page Down, Insert and Delete; with it on they type (as text) and give
+// no key.
+std::optional<KeyStroke> PcKeyOf(int sdlScancode, int sdlKeycode, bool numLockOn);
 
 }  // namespace platform

@@ -69,7 +69,8 @@ struct SdlWindow::State {
   }};
 
   bool TranslateKey(const SDL_KeyboardEvent& key, WindowEvent::Kind kind, WindowEvent& out) {
-    const auto stroke = PcKeyOf(key.keysym.scancode, key.keysym.sym);
+    const auto stroke =
+        PcKeyOf(key.keysym.scancode, key.keysym.sym, (key.keysym.mod & KMOD_NUM) != 0);
     if (!stroke) return false;
     out.kind = kind;
     out.key = *stroke;
@@ -99,6 +100,12 @@ struct SdlWindow::State {
         if (in.window.event == SDL_WINDOWEVENT_EXPOSED ||
             in.window.event == SDL_WINDOWEVENT_SHOWN) {
           out.kind = WindowEvent::Kind::Paint;
+          return true;
+        }
+        if (in.window.event == SDL_WINDOWEVENT_FOCUS_LOST ||
+            in.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
+          out.kind = in.window.event == SDL_WINDOWEVENT_FOCUS_LOST ? WindowEvent::Kind::FocusLost
+                                                                   : WindowEvent::Kind::FocusGained;
           return true;
         }
         return false;

@@ -44,6 +44,12 @@ class SimWindow final : public Window {
 
   // Feeding events.
   void Queue(WindowEvent event) { events_.push_back(std::move(event)); }
+  // Another window comes in front (false), or this one comes back (true).
+  void QueueFocus(bool inFront) {
+    WindowEvent event;
+    event.kind = inFront ? WindowEvent::Kind::FocusGained : WindowEvent::Kind::FocusLost;
+    Queue(event);
+  }
   bool HasQueuedEvents() const { return !events_.empty(); }
 
   // Failure injection.

@@ -24,7 +24,9 @@ struct KeyStroke {
 };
 
 struct WindowEvent {
-  enum class Kind { KeyDown, KeyUp, Text, Paint, Close, Readable };
+  // FocusLost and FocusGained: the window lost or regained the keyboard
+  // focus (another window came in front, or this one came back).
+  enum class Kind { KeyDown, KeyUp, Text, Paint, Close, Readable, FocusLost, FocusGained };
   Kind kind = Kind::Paint;
   KeyStroke key;     // KeyDown, KeyUp
   std::string text;  // Text: what the player typed, UTF-8

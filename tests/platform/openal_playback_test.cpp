@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "game/sound/sound.h"
+#include "platform/audio/riff_wave.h"
 #include "tests/platform/openal_test_support.h"
 
 namespace {
@@ -291,6 +292,50 @@ TEST(OpenAlDeviceTest, ClosingFreesEveryClipAndTheDeviceOpensAgain) {
   device.Play(fresh, false);
   EXPECT_EQ(device.Status(fresh), platform::kStatusPlaying);
   EXPECT_GT(SoundingFrames(device.Render(100)), 0u);
+}
+
+TEST_F(OpenAlPlaybackTest, PlainWaveFilesPlayCentredAtFullLevelLikeAClip) {
+  // The same tone as a clip at pan 0 and volume 0, then as plain wave files.
+  WriteClip("tone.vgz", kDeviceRate, 1, 1000);
+  Sound tone = LoadSound(*ctx, "tone.vgz");
+  ASSERT_TRUE(tone);
+  SoundPlay(tone, 0, 0);
+  const Stereo clip = Render(500);
+  SoundStop(tone);
+
+  for (const uint16_t channels : {uint16_t(1), uint16_t(2)}) {
+    SCOPED_TRACE(std::to_string(channels) + " channels");
+    WriteBytes("game\\say_config_first.wav",
+               platform::BuildRiffWave(PcmFormat(kDeviceRate, channels),
+                                       ToneSamples(kDeviceRate, channels, 1000)));
+    ASSERT_TRUE(device.PlayWaveFile((gameDir / "game" / "say_config_first.wav").string(), false));
+    const Stereo wave = Render(500);
+    for (size_t channel : {kLeft, kRight}) {
+      EXPECT_NEAR(LevelDb(wave, channel), LevelDb(clip, channel), 0.5) << "channel " << channel;
+      EXPECT_NEAR(LevelDb(wave, channel), ToneLevelDb(), 0.5) << "channel " << channel;
+    }
+  }
+}
+
+TEST_F(OpenAlPlaybackTest, MutedDeviceIsSilentAndComesBackAsItWas) {
+  WriteClip("tone.vgz", kDeviceRate, 1, 1000);
+  Sound tone = LoadSound(*ctx, "tone.vgz");
+  ASSERT_TRUE(tone);
+  SoundLoop(tone, -600, -300);
+  const Stereo before = Render(500);
+
+  device.SetMuted(true);
+  Render(50);  // OpenAL glides to a new gain within a few milliseconds
+  EXPECT_EQ(TotalLevelDb(Render(500)), kSilentDb);
+  EXPECT_TRUE(SoundIsLooping(tone)) << "the clip plays on, unheard";
+  device.SetMuted(true);  // a second loss of focus changes nothing
+
+  device.SetMuted(false);
+  Render(50);
+  const Stereo after = Render(500);
+  for (size_t channel : {kLeft, kRight}) {
+    EXPECT_NEAR(LevelDb(after, channel), LevelDb(before, channel), 0.1) << "channel " << channel;
+  }
 }
 
 }  // namespace

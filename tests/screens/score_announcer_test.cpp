@@ -6,9 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include "game/context/game_context.h"
 #include "game/screens/main_menu.h"
 #include "game/screens/score_announcer.h"
-#include "game/context/game_context.h"
 #include "platform/keyboard/virtual_keys.h"
 #include "tests/screens/screens_fixture.h"
 
@@ -78,9 +78,10 @@ TEST(ComposeScoreTest, SaysEachScoreWithTheBanksWords) {
       // thousands is said like any number below 100.
       {2'100'000, {L, 20, 1, H, T, P}},
       {2'550'000, {L, 20, 5, H, k50, T, P}},
-      // Past that there is no word at all; the largest sayable value is said.
-      {12'345'678, {L, k90, 9, H, k90, 9, T, 9, H, k90, 9, P}},
-      {std::numeric_limits<uint32_t>::max(), {L, k90, 9, H, k90, 9, T, 9, H, k90, 9, P}},
+      // Past that there is no word at all: nothing rather than a wrong number.
+      {10'000'000, {}},
+      {12'345'678, {}},
+      {std::numeric_limits<uint32_t>::max(), {}},
   };
   GameContext ctx;
   for (const ComposeCase& c : cases) {
@@ -192,6 +193,15 @@ TEST_F(ScoreAnnouncerTest, ControlDuringTheLeadInCutsItAndReturnsToTheMenu) {
   EXPECT_EQ(ctx->GameState, StateMainMenu);
   EXPECT_FALSE(ctx->TimerActive);
   EXPECT_EQ(Sounding(), (std::vector<std::string>{"menu\\bgrn.vgz", "menu\\final_score.vgz"}));
+}
+
+TEST_F(ScoreAnnouncerTest, ScoreTooLargeForTheWordsIsNotSaidAndTheMenuReturns) {
+  ctx->GameState = StateFinalScore;
+  ctx->Score = 10'000'000;
+  StartFinalScore(*ctx);
+  EXPECT_EQ(ctx->GameState, StateMainMenu);
+  for (const std::string& name : Played())
+    EXPECT_EQ(name.rfind("score\\", 0), std::string::npos) << name;
 }
 
 TEST_F(ScoreAnnouncerTest, OnlyControlLeavesTheFinalScore) {

@@ -4,8 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include "game/shell/chat_controls.h"
 #include "game/context/game_context.h"
+#include "game/match/computer_match.h"
+#include "game/shell/chat_controls.h"
 #include "game/shell/main_loop.h"
 #include "platform/keyboard/virtual_keys.h"
 #include "tests/shell/game_harness.h"
@@ -146,6 +147,46 @@ TEST_F(MainLoopTest, HeldArrowRunsInTheMatchUntilItsOneRelease) {
   EXPECT_EQ(ctx->runDirection, 1);
   Release(vk::kLeft);
   EXPECT_EQ(ctx->runDirection, 0);
+}
+
+TEST_F(MainLoopTest, AnotherWindowInFrontSilencesTheMatchWhichGoesOnUnchanged) {
+  EnterComputerMatchFromMenu();
+  RunFor(5000);  // set 1, game 1, the player's serve
+  Press(vk::kEnter);
+  RunFor(1000);
+  const std::vector<platform::SimAudioDevice::ClipState> sounding = audio.NowPlaying();
+  ASSERT_FALSE(sounding.empty());
+  ASSERT_FALSE(audio.IsMuted());
+
+  window.QueueFocus(false);
+  HandleQueued();
+  EXPECT_TRUE(audio.IsMuted());
+  // The match is the same one: the same state, and every clip still sounding.
+  EXPECT_EQ(ctx->GameState, StateMatchComputer);
+  EXPECT_EQ(ctx->TimerActive, 1u);
+  EXPECT_EQ(audio.NowPlaying().size(), sounding.size());
+  // And it goes on meanwhile: the ball in flight comes nearer.
+  const auto nearness = [this] {
+    int32_t sum = 0;
+    for (const BallSlot& slot : ctx->BallSlots) sum += slot.active ? slot.volume : 0;
+    return sum;
+  };
+  ASSERT_GT(BallsInFlight(*ctx), 0);
+  const int32_t before = nearness();
+  RunFor(200);
+  EXPECT_TRUE(audio.IsMuted());
+  EXPECT_GT(nearness(), before);
+
+  window.QueueFocus(true);
+  HandleQueued();
+  EXPECT_FALSE(audio.IsMuted());
+  EXPECT_EQ(ctx->GameState, StateMatchComputer);
+  const auto calls = audio.Calls();
+  EXPECT_EQ(
+      std::count_if(calls.begin(), calls.end(), [](const auto& c) { return c.op == Op::Mute; }), 1);
+  EXPECT_EQ(
+      std::count_if(calls.begin(), calls.end(), [](const auto& c) { return c.op == Op::Unmute; }),
+      1);
 }
 
 TEST_F(MainLoopTest, ClosingTheWindowInAnyStateShutsDownNormally) {

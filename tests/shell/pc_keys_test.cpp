@@ -56,7 +56,7 @@ const PcKeyCase kPcKeyCases[] = {
 TEST(PcKeysTest, GivesVirtualKeyScanCodeAndExtendedFlagOfEachKey) {
   for (const PcKeyCase& c : kPcKeyCases) {
     SCOPED_TRACE(SDL_GetScancodeName(c.scancode));
-    const auto stroke = platform::PcKeyOf(c.scancode, c.keycode);
+    const auto stroke = platform::PcKeyOf(c.scancode, c.keycode, false);
     ASSERT_TRUE(stroke.has_value());
     EXPECT_EQ(stroke->virtualKey, c.virtualKey);
     EXPECT_EQ(stroke->scanCode, c.scanCode);
@@ -66,9 +66,45 @@ TEST(PcKeysTest, GivesVirtualKeyScanCodeAndExtendedFlagOfEachKey) {
   }
 }
 
+// With NumLock off the keypad gives what a PC keyboard gives: the navigation
+// keys' codes at the keypad's own, not extended, positions.
+const PcKeyCase kKeypadCases[] = {
+    {SDL_SCANCODE_KP_8, SDLK_KP_8, vk::kUp, 0x48, false},
+    {SDL_SCANCODE_KP_2, SDLK_KP_2, vk::kDown, 0x50, false},
+    {SDL_SCANCODE_KP_4, SDLK_KP_4, vk::kLeft, 0x4B, false},
+    {SDL_SCANCODE_KP_6, SDLK_KP_6, vk::kRight, 0x4D, false},
+    {SDL_SCANCODE_KP_PERIOD, SDLK_KP_PERIOD, vk::kDelete, 0x53, false},
+    {SDL_SCANCODE_KP_1, SDLK_KP_1, vk::kEnd, 0x4F, false},
+    {SDL_SCANCODE_KP_3, SDLK_KP_3, vk::kPageDown, 0x51, false},
+    {SDL_SCANCODE_KP_7, SDLK_KP_7, vk::kHome, 0x47, false},
+    {SDL_SCANCODE_KP_9, SDLK_KP_9, vk::kPageUp, 0x49, false},
+    {SDL_SCANCODE_KP_0, SDLK_KP_0, vk::kInsert, 0x52, false},
+    {SDL_SCANCODE_KP_ENTER, SDLK_KP_ENTER, vk::kEnter, 0x1C, true},
+};
+
+TEST(PcKeysTest, KeypadWithNumLockOffGivesTheNavigationKeys) {
+  for (const PcKeyCase& c : kKeypadCases) {
+    SCOPED_TRACE(SDL_GetScancodeName(c.scancode));
+    const auto stroke = platform::PcKeyOf(c.scancode, c.keycode, false);
+    ASSERT_TRUE(stroke.has_value());
+    EXPECT_EQ(stroke->virtualKey, c.virtualKey);
+    EXPECT_EQ(stroke->scanCode, c.scanCode);
+    EXPECT_EQ(stroke->extended, c.extended);
+  }
+}
+
+TEST(PcKeysTest, KeypadWithNumLockOnTypesDigitsAndIsNoKey) {
+  // Its digits arrive as typed text; the keypad's Enter stays Enter.
+  EXPECT_FALSE(platform::PcKeyOf(SDL_SCANCODE_KP_8, SDLK_KP_8, true).has_value());
+  EXPECT_FALSE(platform::PcKeyOf(SDL_SCANCODE_KP_PERIOD, SDLK_KP_PERIOD, true).has_value());
+  EXPECT_EQ(platform::PcKeyOf(SDL_SCANCODE_KP_ENTER, SDLK_KP_ENTER, true)->virtualKey, vk::kEnter);
+  EXPECT_EQ(platform::PcKeyOf(SDL_SCANCODE_DELETE, SDLK_DELETE, true)->virtualKey, vk::kDelete);
+}
+
 TEST(PcKeysTest, KeysTheGameDoesNotUseGiveNothing) {
-  EXPECT_FALSE(platform::PcKeyOf(SDL_SCANCODE_CAPSLOCK, SDLK_CAPSLOCK).has_value());
-  EXPECT_FALSE(platform::PcKeyOf(SDL_SCANCODE_VOLUMEUP, SDLK_VOLUMEUP).has_value());
+  EXPECT_FALSE(platform::PcKeyOf(SDL_SCANCODE_CAPSLOCK, SDLK_CAPSLOCK, false).has_value());
+  EXPECT_FALSE(platform::PcKeyOf(SDL_SCANCODE_VOLUMEUP, SDLK_VOLUMEUP, false).has_value());
+  EXPECT_FALSE(platform::PcKeyOf(SDL_SCANCODE_KP_5, SDLK_KP_5, false).has_value());
 }
 
 TEST(SdlJoystickTest, AxesAreScaledToPlusMinusOneThousand) {
