@@ -12,6 +12,7 @@ class Clock;
 class Window;
 class Joystick;
 class MessageBoxes;
+class SpeechChannel;
 
 struct Services {
   AudioDevice* audio = nullptr;
@@ -19,6 +20,7 @@ struct Services {
   Window* window = nullptr;
   Joystick* joystick = nullptr;
   MessageBoxes* messageBoxes = nullptr;
+  SpeechChannel* speech = nullptr;
   // Full path of the running program; empty when it could not be found.
   std::string programPath;
 };

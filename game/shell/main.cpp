@@ -12,6 +12,7 @@
 #include "platform/message_box/sdl_message_boxes.h"
 #include "platform/process/program_path.h"
 #include "platform/registry.h"
+#include "platform/speech/socket_speech_channel.h"
 #include "platform/window/sdl_window.h"
 
 int main() {
@@ -20,12 +21,14 @@ int main() {
   platform::SdlWindow window;
   platform::SdlJoystick joystick;
   platform::SdlMessageBoxes messageBoxes;
+  platform::SocketSpeechChannel speech;
   platform::Services& services = platform::Registry();
   services.audio = &audio;
   services.clock = &clock;
   services.window = &window;
   services.joystick = &joystick;
   services.messageBoxes = &messageBoxes;
+  services.speech = &speech;
   services.programPath = platform::RunningProgramPath();
 
   const auto ctx = std::make_unique<GameContext>();

@@ -5,6 +5,7 @@
 #include "game/context/game_context.h"
 #include "game/shell/keyboard_input.h"
 #include "game/shell/main_window.h"
+#include "game/speech/speech_link.h"
 #include "platform/clock/clock.h"
 #include "platform/registry.h"
 #include "platform/window/window.h"
@@ -32,6 +33,7 @@ void HandleWindowEvent(GameContext& ctx, const platform::WindowEvent& event) {
     case Kind::Readable:
       // The speech link and the partner link each read their own sockets
       // here, on the game's thread.
+      if (HandleSpeechReadable(ctx, event.descriptor)) break;
       break;
   }
 }
