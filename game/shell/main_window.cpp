@@ -4,14 +4,15 @@
 #include <ctime>
 #include <string>
 
+#include "game/context/game_context.h"
 #include "game/screens/difficulty_menu.h"
 #include "game/screens/intro_exit.h"
 #include "game/screens/learn_menu.h"
 #include "game/screens/main_menu.h"
 #include "game/screens/score_announcer.h"
 #include "game/shell/chat_controls.h"
-#include "game/context/game_context.h"
 #include "game/shell/joystick_input.h"
+#include "game/shell/settings.h"
 #include "game/shell/state_machine.h"
 #include "game/sound/sound.h"
 #include "platform/audio/audio_device.h"
@@ -121,6 +122,8 @@ bool StartMainWindow(GameContext& ctx) {
     return true;
   }
   if (!SecondInitialisation(ctx)) ShowMessage("Error in second initialisation", kErrorCaption);
+  // After the profile: the identifier defaults to its login.
+  ReadSettings(ctx);
   CreateChatControls(ctx);
   ctx.MainDialog = ctx.MainWindow;
   ctx.MainWindow->Show();
