@@ -51,10 +51,6 @@ std::string Trim(std::string_view text) {
   return std::string(text.substr(first, last - first + 1));
 }
 
-bool IsLoginCharacter(char c) {
-  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z');
-}
-
 bool IsContinuationByte(char c) {
   return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
 }
@@ -76,7 +72,7 @@ std::optional<SaveOutcome> CheckField(const std::string& trimmed, const NameFiel
 }
 
 std::optional<SaveOutcome> CheckLogin(const std::string& trimmed) {
-  if (trimmed.empty() || !std::all_of(trimmed.begin(), trimmed.end(), IsLoginCharacter)) {
+  if (trimmed.empty() || !std::all_of(trimmed.begin(), trimmed.end(), profile::IsLoginCharacter)) {
     return Refusal(kLoginRefusedText);
   }
   if (trimmed.size() > kLoginMaxCharacters) return Refusal(kLoginTooLongText);

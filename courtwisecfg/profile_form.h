@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "profile/profile.h"
+
 // What the configuration dialog does with its four boxes, apart from any
 // window: filling them from the profile, the checks, and writing the profile.
 
@@ -16,7 +18,7 @@ inline constexpr const char* kNoProgramPathText = "Can't open the program";
 inline constexpr const char* kCannotCreateText = "Can't create file for data";
 
 // The login box takes no more than this many characters.
-inline constexpr size_t kLoginMaxCharacters = 6;
+inline constexpr size_t kLoginMaxCharacters = profile::kLoginMaxCharacters;
 // Every field of the profile fits in 99 bytes; the game relies on it.
 inline constexpr size_t kFieldMaxBytes = 99;
 

@@ -13,6 +13,7 @@ class Window;
 class Joystick;
 class MessageBoxes;
 class SpeechChannel;
+class Network;
 
 struct Services {
   AudioDevice* audio = nullptr;
@@ -21,6 +22,7 @@ struct Services {
   Joystick* joystick = nullptr;
   MessageBoxes* messageBoxes = nullptr;
   SpeechChannel* speech = nullptr;
+  Network* network = nullptr;
   // Full path of the running program; empty when it could not be found.
   std::string programPath;
 };

@@ -1,10 +1,9 @@
 #include "profile/profile.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
-#include <cstdio>
-#include <memory>
+#include <vector>
+
+#include "platform/file/regular_file.h"
 
 namespace profile {
 
@@ -13,25 +12,6 @@ namespace {
 constexpr char kLineFeed = '\n';
 constexpr char kFieldMark = '`';
 constexpr int kLinesBeforeLogin = 3;
-
-using File = std::unique_ptr<std::FILE, decltype(&std::fclose)>;
-
-// Only a regular file counts as a profile: a folder named "config.dat" opens
-// on Linux but must read as a missing profile, as it would elsewhere.
-File OpenRegularFile(const std::string& path) {
-  File file(std::fopen(path.c_str(), "rb"), &std::fclose);
-  struct stat info {};
-  if (file && (fstat(fileno(file.get()), &info) != 0 || !S_ISREG(info.st_mode))) file.reset();
-  return file;
-}
-
-std::optional<std::string> ReadAtMost(const std::string& path, size_t limit) {
-  File file = OpenRegularFile(path);
-  if (!file) return std::nullopt;
-  std::string text(limit, '\0');
-  text.resize(std::fread(text.data(), 1, limit, file.get()));
-  return text;
-}
 
 // Removes the text up to and including the first line feed; nothing when
 // there is none.
@@ -47,6 +27,15 @@ std::string TextBeforeLineFeed(const std::string& text) {
 }
 
 }  // namespace
+
+bool IsLoginCharacter(char c) {
+  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z');
+}
+
+bool IsValidLogin(std::string_view login) {
+  return !login.empty() && login.size() <= kLoginMaxCharacters &&
+         std::all_of(login.begin(), login.end(), IsLoginCharacter);
+}
 
 Names SplitNames(const std::string& text) {
   std::string rest = text;
@@ -76,20 +65,17 @@ std::array<std::string, 4> SplitFields(std::string text) {
 }
 
 std::optional<Names> ReadNames(const std::string& path) {
-  const std::optional<std::string> text = ReadAtMost(path, kReadLimit);
+  const std::optional<std::string> text = ReadWholeFile(path);
   if (!text) return std::nullopt;
   return SplitNames(*text);
 }
 
+// Only a regular file counts as a profile: a folder or a pipe named
+// "config.dat" reads as a missing profile, and never stalls the reader.
 std::optional<std::string> ReadWholeFile(const std::string& path) {
-  File file = OpenRegularFile(path);
-  if (!file) return std::nullopt;
-  struct stat info {};
-  if (fstat(fileno(file.get()), &info) != 0) return std::nullopt;
-  const size_t length = static_cast<size_t>(info.st_size);
-  std::string text(length, '\0');
-  if (std::fread(text.data(), 1, length, file.get()) < length) return std::nullopt;
-  return text;
+  const std::optional<std::vector<uint8_t>> bytes = platform::ReadSmallFile(path, kReadLimit);
+  if (!bytes) return std::nullopt;
+  return std::string(bytes->begin(), bytes->end());
 }
 
 std::optional<std::string> ReadLogin(const std::string& path) {
@@ -103,7 +89,7 @@ std::string Compose(const std::array<std::string, 4>& fields) {
 }
 
 std::optional<std::array<std::string, 4>> ReadFields(const std::string& path) {
-  const std::optional<std::string> text = ReadAtMost(path, kReadLimit);
+  const std::optional<std::string> text = ReadWholeFile(path);
   if (!text || text->empty()) return std::nullopt;
   return SplitFields(*text);
 }

@@ -5,9 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "game/match/match_areas.h"
-#include "game/screens/screen_areas.h"
 #include "game/context/game_state.h"
+#include "game/match/match_areas.h"
+#include "game/partner/partner_areas.h"
+#include "game/screens/screen_areas.h"
 
 namespace platform {
 class AudioDevice;
@@ -23,7 +24,7 @@ constexpr size_t kFileBufferSize = 10'000'000;
 // every module is handed it directly. The screens keep their banks, cursors and
 // flags in their own areas, gathered here as bases so that each stays in the
 // folder of its screens.
-struct GameContext : ScreenAreas, MatchAreas {
+struct GameContext : ScreenAreas, MatchAreas, PartnerAreas {
   // Shell
   uint32_t GameState = StateIntro;
   uint32_t TimerActive = 0;

@@ -10,6 +10,7 @@
 #include "platform/clock/clock.h"
 #include "platform/joystick/sdl_joystick.h"
 #include "platform/message_box/sdl_message_boxes.h"
+#include "platform/network/posix_network.h"
 #include "platform/process/program_path.h"
 #include "platform/registry.h"
 #include "platform/speech/socket_speech_channel.h"
@@ -22,6 +23,7 @@ int main() {
   platform::SdlJoystick joystick;
   platform::SdlMessageBoxes messageBoxes;
   platform::SocketSpeechChannel speech;
+  platform::PosixNetwork network;
   platform::Services& services = platform::Registry();
   services.audio = &audio;
   services.clock = &clock;
@@ -29,6 +31,7 @@ int main() {
   services.joystick = &joystick;
   services.messageBoxes = &messageBoxes;
   services.speech = &speech;
+  services.network = &network;
   services.programPath = platform::RunningProgramPath();
 
   const auto ctx = std::make_unique<GameContext>();

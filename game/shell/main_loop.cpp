@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "game/context/game_context.h"
+#include "game/partner/partner_link.h"
 #include "game/shell/keyboard_input.h"
 #include "game/shell/main_window.h"
 #include "game/speech/speech_link.h"
@@ -34,6 +35,7 @@ void HandleWindowEvent(GameContext& ctx, const platform::WindowEvent& event) {
       // The speech link and the partner link each read their own sockets
       // here, on the game's thread.
       if (HandleSpeechReadable(ctx, event.descriptor)) break;
+      if (HandleLinkReadable(ctx, event.descriptor)) break;
       break;
   }
 }

@@ -13,6 +13,7 @@
 #include "game/shell/chat_controls.h"
 #include "game/shell/joystick_input.h"
 #include "game/shell/settings.h"
+#include "game/shell/partner_wiring.h"
 #include "game/shell/state_machine.h"
 #include "game/sound/sound.h"
 #include "platform/audio/audio_device.h"
@@ -112,6 +113,7 @@ bool SecondInitialisation(GameContext& ctx) {
 
 bool StartMainWindow(GameContext& ctx) {
   if (!OpenWindow(ctx)) return false;
+  WirePartnerLink(ctx);
   ctx.StartupOk = true;
   const std::string& programPath = platform::Registry().programPath;
   ctx.BasePath = FolderOf(programPath);

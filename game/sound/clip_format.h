@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -27,6 +28,17 @@ struct Header {
 
 // Reads the fields at their fixed positions of a natural-order header.
 Header ReadHeader(std::span<const uint8_t, kHeaderSize> natural);
+
+// A clip file's header and the samples it promises.
+struct Clip {
+  Header header;
+  std::span<const uint8_t> samples;
+};
+
+// Finds the samples of a clip file whose head is restored. nullopt when the
+// file is too short to hold the 50-byte head, or its header promises more
+// samples than follow.
+std::optional<Clip> FindSamples(std::span<const uint8_t> natural);
 
 // A whole clip file, stored order, ready to write. Padded with zero bytes to
 // at least 50 bytes so that the head can always be scrambled.

@@ -15,13 +15,11 @@ constexpr uint32_t kWaitPollMs = 5;
 
 Sound LoadKind(GameContext& ctx, std::string_view name, BufferKind kind) {
   if (!ctx.SoundDevice || !ReadSoundFile(ctx, name)) return {};
-  if (ctx.FileBytesRead < clip::kHeaderSize) return {};
-  const uint8_t* file = ctx.FileBuffer.data();
-  const clip::Header header =
-      clip::ReadHeader(std::span<const uint8_t, clip::kHeaderSize>(file, clip::kHeaderSize));
-  if (header.dataLength > ctx.FileBytesRead - clip::kHeaderSize) return {};
-  const std::span<const uint8_t> samples(file + clip::kHeaderSize, header.dataLength);
-  const platform::BufferId buffer = ctx.SoundDevice->CreateBuffer(kind, header.format, samples, name);
+  const std::optional<clip::Clip> clip =
+      clip::FindSamples(std::span<const uint8_t>(ctx.FileBuffer.data(), ctx.FileBytesRead));
+  if (!clip) return {};
+  const platform::BufferId buffer =
+      ctx.SoundDevice->CreateBuffer(kind, clip->header.format, clip->samples, name);
   if (buffer == platform::kNoBuffer) return {};
   return Sound{ctx.SoundDevice, buffer};
 }
@@ -40,7 +38,9 @@ void Start(Sound sound, bool rewind, uint32_t rate, int32_t pan, int32_t volume,
   device.Play(sound.buffer, looping);
 }
 
-uint32_t StatusOf(Sound sound) { return sound ? sound.device->Status(sound.buffer) : 0; }
+uint32_t StatusOf(Sound sound) {
+  return sound ? sound.device->Status(sound.buffer) : 0;
+}
 
 }  // namespace
 
@@ -57,7 +57,9 @@ void ReleaseSoundDevice(GameContext& ctx) {
   ctx.SoundDevice = nullptr;
 }
 
-Sound LoadSound(GameContext& ctx, std::string_view name) { return LoadKind(ctx, name, BufferKind::Plain); }
+Sound LoadSound(GameContext& ctx, std::string_view name) {
+  return LoadKind(ctx, name, BufferKind::Plain);
+}
 
 Sound LoadSoundVariableRate(GameContext& ctx, std::string_view name) {
   return LoadKind(ctx, name, BufferKind::VariableRate);
@@ -113,14 +115,18 @@ void SoundRelease(Sound& sound) {
 }
 
 // The control is part of its sound's buffer; releasing it only lets go of the handle.
-void SoundRelease(Sound3DControl& control) { control = {}; }
+void SoundRelease(Sound3DControl& control) {
+  control = {};
+}
 
 void SoundRelease(SoundListener& listener) {
   if (listener) listener.device->ReleaseListener();
   listener = {};
 }
 
-bool SoundIsPlaying(Sound sound) { return StatusOf(sound) == platform::kStatusPlaying; }
+bool SoundIsPlaying(Sound sound) {
+  return StatusOf(sound) == platform::kStatusPlaying;
+}
 
 bool SoundIsLooping(Sound sound) {
   return StatusOf(sound) == (platform::kStatusPlaying | platform::kStatusLooping);

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdio>
 
 #include "game/context/game_context.h"
 #include "game/sound/clip_format.h"
+#include "platform/file/regular_file.h"
 
 namespace {
 
@@ -25,12 +25,11 @@ std::string SoundFilePath(const GameContext& ctx, std::string_view name) {
 bool ReadSoundFile(GameContext& ctx, std::string_view name) {
   const std::string path = SoundFilePath(ctx, name);
   if (path.size() > kMaxPathLength) return false;
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (!file) return false;
-  const size_t read = std::fread(ctx.FileBuffer.data(), 1, kFileBufferSize, file);
-  std::fclose(file);
-  ctx.FileBytesRead = read;
-  if (read == 0) return false;
-  clip::UnscrambleHead(std::span<uint8_t, clip::kScrambledSize>(ctx.FileBuffer.data(), clip::kScrambledSize));
+  const std::optional<size_t> read = platform::ReadFileStart(path, ctx.FileBuffer);
+  ctx.FileBytesRead = read.value_or(0);
+  // A shorter file would take the rest of its head from the clip read before it.
+  if (ctx.FileBytesRead < clip::kScrambledSize) return false;
+  clip::UnscrambleHead(
+      std::span<uint8_t, clip::kScrambledSize>(ctx.FileBuffer.data(), clip::kScrambledSize));
   return true;
 }

@@ -6,8 +6,10 @@
 struct GameContext;
 
 // Reads the clip file `name` (relative to the game folder, backslashes allowed,
-// any case) into ctx.FileBuffer with one read and restores its header. True
-// when at least one byte was read; ctx.FileBytesRead tells how many.
+// any case) into ctx.FileBuffer with one read and restores its header;
+// ctx.FileBytesRead tells how many bytes arrived. True when the file is a
+// regular file long enough to hold a clip's head; anything else (a pipe, a
+// folder) is refused without waiting.
 bool ReadSoundFile(GameContext& ctx, std::string_view name);
 
 // BasePath + name, with backslashes turned into '/' and the name lower-cased,

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 
 #include "profile/profile.h"
@@ -84,34 +86,39 @@ INSTANTIATE_TEST_SUITE_P(Profiles, ProfileReadersTest, ::testing::ValuesIn(kCase
 
 using ProfileFileTest = testing_support::SimPlatformTest;
 
-TEST_F(ProfileFileTest, MissingFileOrAFolderInItsPlaceCannotBeRead) {
-  const std::string missing = (gameDir / "config.dat").string();
-  EXPECT_FALSE(profile::ReadNames(missing));
-  EXPECT_FALSE(profile::ReadLogin(missing));
-  EXPECT_FALSE(profile::ReadFields(missing));
-
-  std::filesystem::create_directory(missing);
-  EXPECT_FALSE(profile::ReadNames(missing));
-  EXPECT_FALSE(profile::ReadLogin(missing));
-  EXPECT_FALSE(profile::ReadFields(missing));
+// Every reader of the profile, as the game and the configuration tool call them.
+bool AnyReaderAccepts(const std::string& path) {
+  return profile::ReadNames(path) || profile::ReadLogin(path) || profile::ReadFields(path) ||
+         profile::ReadWholeFile(path);
 }
 
-TEST_F(ProfileFileTest, NamesAndFieldsComeFromTheFirstTenThousandBytesOnly) {
-  // The last name's line feed lies beyond byte 10,000, so the startup check
-  // never sees it; the login reader reads the whole file.
-  std::string bytes = "Ann\n" + std::string(profile::kReadLimit, 'x') + "\nmail\nann7";
-  WriteBytes("config.dat", std::vector<uint8_t>(bytes.begin(), bytes.end()));
-  const std::string path = (gameDir / "config.dat").string();
+TEST_F(ProfileFileTest, MissingFileOrAFolderInItsPlaceCannotBeRead) {
+  const std::string missing = (gameDir / "config.dat").string();
+  EXPECT_FALSE(AnyReaderAccepts(missing));
+  std::filesystem::create_directory(missing);
+  EXPECT_FALSE(AnyReaderAccepts(missing));
+}
 
-  const std::optional<profile::Names> names = profile::ReadNames(path);
-  ASSERT_TRUE(names);
-  EXPECT_EQ(names->first, "Ann");
-  EXPECT_EQ(names->last, "");
-  EXPECT_EQ(profile::ReadLogin(path), "ann7");
-  const auto fields = profile::ReadFields(path);
-  ASSERT_TRUE(fields);
-  EXPECT_EQ((*fields)[1], std::string(profile::kReadLimit - 4, 'x'));
-  EXPECT_EQ((*fields)[2], "");
+TEST_F(ProfileFileTest, NamedPipeInItsPlaceIsRefusedWithoutWaitingForAWriter) {
+  const std::string path = (gameDir / "config.dat").string();
+  ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+  // Opening a pipe nobody writes to would block this thread for good.
+  EXPECT_FALSE(AnyReaderAccepts(path));
+}
+
+TEST_F(ProfileFileTest, FileLongerThanTheLimitIsRefusedByEveryReader) {
+  const std::string path = (gameDir / "config.dat").string();
+  const std::string head = "Ann\nLee\nmail\n";
+  const std::string atLimit = head + std::string(profile::kReadLimit - head.size(), 'x');
+  WriteBytes("config.dat", std::vector<uint8_t>(atLimit.begin(), atLimit.end()));
+  ASSERT_EQ(profile::ReadLogin(path), std::string(profile::kReadLimit - head.size(), 'x'));
+  ASSERT_TRUE(profile::ReadNames(path));
+
+  // A sparse terabyte would need a terabyte of memory if read whole.
+  for (const uint64_t length : {uint64_t(profile::kReadLimit) + 1, uint64_t(1) << 40}) {
+    std::filesystem::resize_file(path, length);
+    EXPECT_FALSE(AnyReaderAccepts(path)) << length;
+  }
 }
 
 }  // namespace
