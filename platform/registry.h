@@ -12,6 +12,7 @@ class Clock;
 class Window;
 class Joystick;
 class MessageBoxes;
+class WebClient;
 class SpeechChannel;
 class Network;
 
@@ -21,6 +22,7 @@ struct Services {
   Window* window = nullptr;
   Joystick* joystick = nullptr;
   MessageBoxes* messageBoxes = nullptr;
+  WebClient* web = nullptr;
   SpeechChannel* speech = nullptr;
   Network* network = nullptr;
   // Full path of the running program; empty when it could not be found.

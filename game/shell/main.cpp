@@ -13,6 +13,7 @@
 #include "platform/network/posix_network.h"
 #include "platform/process/program_path.h"
 #include "platform/registry.h"
+#include "platform/web/curl_web_client.h"
 #include "platform/speech/socket_speech_channel.h"
 #include "platform/window/sdl_window.h"
 
@@ -22,6 +23,7 @@ int main() {
   platform::SdlWindow window;
   platform::SdlJoystick joystick;
   platform::SdlMessageBoxes messageBoxes;
+  platform::CurlWebClient web;
   platform::SocketSpeechChannel speech;
   platform::PosixNetwork network;
   platform::Services& services = platform::Registry();
@@ -30,6 +32,7 @@ int main() {
   services.window = &window;
   services.joystick = &joystick;
   services.messageBoxes = &messageBoxes;
+  services.web = &web;
   services.speech = &speech;
   services.network = &network;
   services.programPath = platform::RunningProgramPath();
