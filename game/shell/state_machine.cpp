@@ -1,13 +1,14 @@
 #include "game/shell/state_machine.h"
 
+#include "game/context/game_context.h"
 #include "game/match/computer_match.h"
+#include "game/scores/send_score.h"
 #include "game/screens/difficulty_menu.h"
 #include "game/screens/intro_exit.h"
 #include "game/screens/learn_menu.h"
 #include "game/screens/main_menu.h"
 #include "game/screens/score_announcer.h"
 #include "game/screens/speaker_joystick_test.h"
-#include "game/context/game_context.h"
 
 namespace {
 
@@ -42,6 +43,9 @@ bool DispatchKey(GameContext& ctx, uint32_t key, bool repeat, bool leftSide) {
       return true;
     case StateJoystickTest:
       JoystickTestKey(ctx, key);
+      return true;
+    case StateSendScore:
+      SendScoreKey(ctx, key);
       return true;
     default:
       return true;
