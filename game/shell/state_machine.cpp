@@ -2,6 +2,7 @@
 
 #include "game/context/game_context.h"
 #include "game/match/computer_match.h"
+#include "game/partner/chat.h"
 #include "game/scores/send_score.h"
 #include "game/screens/difficulty_menu.h"
 #include "game/screens/intro_exit.h"
@@ -84,6 +85,9 @@ void DispatchTick(GameContext& ctx) {
       break;
     case StateMatchComputer:
       ComputerMatchTick(ctx);
+      break;
+    case StateChat:
+      ChatTick(ctx);
       break;
     default:
       break;
