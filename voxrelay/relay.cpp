@@ -1,8 +1,6 @@
 #include "voxrelay/relay.h"
 
 #include <poll.h>
-#include <sys/signalfd.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <chrono>

@@ -1,6 +1,7 @@
 #include "tests/speech/voxrelay_session.h"
 
 #include <signal.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -8,6 +9,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <thread>
+#include <vector>
 
 #include "platform/process/spawn.h"
 
@@ -75,6 +77,12 @@ bool VoxrelaySession::StartServer(const std::string& record) {
   return server_ > 0;
 }
 
+bool VoxrelaySession::StartServerOnDispatcher() {
+  unsetenv("COURTWISE_VOXRELAY_RECORD");
+  server_ = platform::SpawnProgram((gameFolder_ / "Voxrelay").string());
+  return server_ > 0;
+}
+
 std::optional<wire::Message> VoxrelaySession::NextMessage(int timeoutMs) {
   if (auto message = game_.Receive()) return message;
   if (!game_.WaitReadable(timeoutMs)) return std::nullopt;
@@ -113,6 +121,87 @@ std::optional<int> VoxrelaySession::WaitServerExit(int timeoutMs) {
 
 void VoxrelaySession::KillServer(int signal) {
   if (server_ > 0) kill(server_, signal);
+}
+
+namespace {
+
+constexpr const char* kDispatcher = "/usr/bin/speech-dispatcher";
+
+constexpr const char* kModules = "/usr/lib/speech-dispatcher-modules/sd_";
+
+void WriteDispatcherConfiguration(const fs::path& folder, const fs::path& spoken,
+                                  const std::string& delay, const std::string& module) {
+  fs::create_directories(folder / "conf" / "modules");
+  fs::create_directories(folder / "home");
+  fs::create_directories(folder / "log");
+  std::ofstream(folder / "home" / ".libao") << "default_driver=null\n";
+  std::ofstream(folder / "conf" / "speechd.conf")
+      << "LogLevel 3\nLogDir \"" << (folder / "log").string() << "\"\n"
+      << "AudioOutputMethod \"libao\"\n"
+      << "AddModule \"recorder\" \"sd_generic\" \"recorder.conf\"\n"
+      << (module == "recorder" ? ""
+                               : "AddModule \"" + module + "\" \"sd_" + module +
+                                     "\" \"/etc/speech-dispatcher/modules/" + module + ".conf\"\n")
+      << "DefaultModule " << module << "\nDefaultLanguage \"en\"\n";
+  // The module stops a text by killing the command's parent: a text stopped
+  // while the command sleeps is never written.
+  std::ofstream(folder / "conf" / "modules" / "recorder.conf")
+      << "GenericExecuteSynth \"sleep " << delay
+      << "; kill -0 $PPID && printf '%s\\\\n' \\'$DATA\\' >> " << spoken.string() << "\"\n"
+      << "GenericLanguage \"en\" \"en\" \"utf-8\"\nAddVoice \"en\" \"MALE1\" \"en\"\n";
+}
+
+}  // namespace
+
+bool PrivateSpeechDispatcher::Installed() {
+  return fs::exists(kDispatcher);
+}
+
+bool PrivateSpeechDispatcher::HasModule(const std::string& name) {
+  return fs::exists(kModules + name);
+}
+
+bool PrivateSpeechDispatcher::Start(const fs::path& folder, const std::string& delay) {
+  spoken_ = folder / "spoken.txt";
+  const fs::path socket = folder / "speechd.sock";
+  WriteDispatcherConfiguration(folder, spoken_, delay, module);
+  std::vector<std::string> arguments = {kDispatcher, "-s",
+                                        "-C",        (folder / "conf").string(),
+                                        "-c",        "unix_socket",
+                                        "-S",        socket.string(),
+                                        "-t",        "0",
+                                        "-P",        (folder / "speechd.pid").string(),
+                                        "-L",        (folder / "log").string()};
+  std::vector<std::string> environment = {"HOME=" + (folder / "home").string(),
+                                          "XDG_RUNTIME_DIR=" + folder.string(),
+                                          "PATH=/usr/bin:/bin"};
+  std::vector<char*> argv, envp;
+  for (std::string& argument : arguments) argv.push_back(argument.data());
+  for (std::string& variable : environment) envp.push_back(variable.data());
+  argv.push_back(nullptr);
+  envp.push_back(nullptr);
+  if (posix_spawn(&process_, kDispatcher, nullptr, nullptr, argv.data(), envp.data()) != 0)
+    return false;
+  // A real voice module may take some seconds to load its voices.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+  while (!fs::exists(socket) && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  address_ = "unix_socket:" + socket.string();
+  setenv("SPEECHD_ADDRESS", address_.c_str(), 1);
+  return fs::exists(socket);
+}
+
+PrivateSpeechDispatcher::~PrivateSpeechDispatcher() {
+  unsetenv("SPEECHD_ADDRESS");
+  if (process_ <= 0) return;
+  // It does not always heed SIGTERM while its module is busy.
+  kill(process_, SIGTERM);
+  for (int waited = 0; waited < 2000; waited += kPollMs) {
+    if (waitpid(process_, nullptr, WNOHANG) == process_) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(kPollMs));
+  }
+  kill(process_, SIGKILL);
+  waitpid(process_, nullptr, 0);
 }
 
 }  // namespace testing_support

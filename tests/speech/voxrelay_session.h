@@ -26,6 +26,8 @@ class VoxrelaySession {
   // The game folder as the programs name it, ending in '/'.
   std::string GameFolderPath() const { return gameFolder_.string() + "/"; }
   const std::filesystem::path& RecordFile() const { return recordFile_; }
+  // A scratch folder of the session's own, for anything else a test needs.
+  const std::filesystem::path& Root() const { return root_; }
   // The private folder where both sockets meet.
   std::string LinkFolder() const;
 
@@ -35,6 +37,8 @@ class VoxrelaySession {
   // Starts the copy of Voxrelay, recording into `record` (default: the
   // session's record file).
   bool StartServer(const std::string& record = {});
+  // Starts it on its real voice, speech-dispatcher.
+  bool StartServerOnDispatcher();
   pid_t Server() const { return server_; }
 
   // The next message to the game within timeoutMs, if any.
@@ -55,6 +59,30 @@ class VoxrelaySession {
   pid_t server_ = -1;
   std::string savedRuntime_;
   bool hadRuntime_ = false;
+};
+
+// A speech-dispatcher of the caller's own, in a folder of the caller's: its
+// configuration, socket and log are there, and its one output module appends
+// each text it is given, as a line, to the file Spoken() after `delay`
+// seconds (a text cancelled meanwhile is not written). No sound card and no
+// session bus are needed: its audio goes to libao's null driver. Programs
+// started while it runs reach it through SPEECHD_ADDRESS.
+class PrivateSpeechDispatcher {
+ public:
+  ~PrivateSpeechDispatcher();
+  static bool Installed();
+  bool Start(const std::filesystem::path& folder, const std::string& delay = "0.2");
+  // The module that speaks: "recorder" (above), or a real one such as
+  // "espeak-ng", whose speech goes to the null driver; set before Start.
+  std::string module = "recorder";
+  static bool HasModule(const std::string& name);
+  const std::filesystem::path& Spoken() const { return spoken_; }
+  const std::string& Address() const { return address_; }
+
+ private:
+  std::filesystem::path spoken_;
+  std::string address_;
+  pid_t process_ = -1;
 };
 
 // The built Voxrelay in the build's game folder ($COURTWISE_GAME_DIR).
