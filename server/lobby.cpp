@@ -1,5 +1,6 @@
 #include "server/lobby.h"
 
+#include <algorithm>
 #include <random>
 
 namespace courtwise_server {
@@ -14,6 +15,7 @@ bool Lobby::Expired(const WaitingPlayer& player, Clock::time_point now) const {
 }
 
 void Lobby::Erase(std::unordered_map<std::string, WaitingPlayer>::iterator it) {
+  cachedListValid_ = false;
   byArrival_.erase(it->second.arrival);
   byLogin_.erase(it);
 }
@@ -39,11 +41,15 @@ AnnounceResult Lobby::Announce(WaitingPlayer player, Clock::time_point now) {
   if (it != byLogin_.end()) {
     if (it->second.address != player.address) return AnnounceResult::OtherAddress;
     player.arrival = it->second.arrival;
+    if (player.firstName != it->second.firstName || player.lastName != it->second.lastName) {
+      cachedListValid_ = false;
+    }
     it->second = std::move(player);
     return AnnounceResult::Announced;
   }
   if (byLogin_.size() >= limits_.maxWaiting) return AnnounceResult::LobbyFull;
   player.arrival = nextArrival_++;
+  cachedListValid_ = false;
   byArrival_.emplace(player.arrival, player.login);
   byLogin_.emplace(player.login, std::move(player));
   return AnnounceResult::Announced;
@@ -51,11 +57,23 @@ AnnounceResult Lobby::Announce(WaitingPlayer player, Clock::time_point now) {
 
 std::string Lobby::ListAnswer(Clock::time_point now) {
   DropExpired(now);
+  if (!cachedListValid_ || now >= cachedListExpires_) {
+    cachedList_ = RenderList(now);
+    cachedListValid_ = true;
+  }
+  return cachedList_;
+}
+
+std::string Lobby::RenderList(Clock::time_point now) {
+  cachedListExpires_ = Clock::time_point::max();
   std::string answer = "0|";
   size_t records = 0;
   for (const auto& [arrival, login] : byArrival_) {
     const WaitingPlayer& player = byLogin_.at(login);
     if (Expired(player, now)) continue;
+    // Refreshes only move this later, so the list is at worst rendered again
+    // too early, never shown with a player who has gone.
+    cachedListExpires_ = std::min(cachedListExpires_, player.lastSeen + limits_.timeout);
     const size_t separator = records == 0 ? 0 : 1;
     const size_t recordBytes =
         player.login.size() + player.firstName.size() + player.lastName.size() + 2;
@@ -88,13 +106,6 @@ bool Lobby::Remove(std::string_view login, std::string_view address, Clock::time
   if (it->second.address != address) return false;
   Erase(it);
   return true;
-}
-
-size_t Lobby::WaitingCount(Clock::time_point now) {
-  DropExpired(now);
-  size_t count = 0;
-  for (const auto& [login, player] : byLogin_) count += Expired(player, now) ? 0 : 1;
-  return count;
 }
 
 std::string NewPairingToken() {

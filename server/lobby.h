@@ -64,14 +64,19 @@ class Lobby {
   // Removing a login that is not waiting is no fault: the player is gone.
   bool Remove(std::string_view login, std::string_view address, Clock::time_point now);
 
-  size_t WaitingCount(Clock::time_point now);
-
  private:
   bool Expired(const WaitingPlayer& player, Clock::time_point now) const;
   void DropExpired(Clock::time_point now);
   void Erase(std::unordered_map<std::string, WaitingPlayer>::iterator it);
 
+  std::string RenderList(Clock::time_point now);
+
   LobbyLimits limits_;
+  // The list changes only when a player arrives, renames, leaves or expires,
+  // while it is asked for far more often.
+  std::string cachedList_;
+  bool cachedListValid_ = false;
+  Clock::time_point cachedListExpires_{};
   std::unordered_map<std::string, WaitingPlayer> byLogin_;
   std::map<uint64_t, std::string> byArrival_;
   uint64_t nextArrival_ = 0;

@@ -76,6 +76,9 @@ int Run(const ServerOptions& options) {
 
   httplib::Server http;
   http.new_task_queue = [] { return new httplib::ThreadPool(kWorkerThreads); };
+  // Head and body leave in separate writes; without this each short answer
+  // would wait for the delayed acknowledgement of the first.
+  http.set_tcp_nodelay(true);
   http.set_read_timeout(kSocketTimeoutSeconds);
   http.set_write_timeout(kSocketTimeoutSeconds);
   http.set_keep_alive_timeout(kSocketTimeoutSeconds);

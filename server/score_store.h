@@ -2,16 +2,20 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 // Every score ever sent, in SQLite. Each insert is its own transaction in a
 // WAL journal with full synchronisation, so a score is on disk before the
 // sender hears "0". The e-mail address is stored for the list's keeper and is
-// never part of anything read back for an answer or a page.
+// never part of anything read back for an answer or a page. Safe to use from
+// several threads: writes and reads go through separate connections, so a
+// write waiting for the disk holds up no reader.
 
 namespace courtwise_server {
 
@@ -59,8 +63,15 @@ class ScoreStore {
   std::optional<int> PlaceOf(const std::string& identifier, uint32_t score);
 
  private:
-  explicit ScoreStore(sqlite3* db) : db_(db) {}
-  sqlite3* db_;
+  ScoreStore() = default;
+
+  sqlite3* writer_ = nullptr;
+  sqlite3* reader_ = nullptr;
+  sqlite3_stmt* insert_ = nullptr;
+  sqlite3_stmt* topTen_ = nullptr;
+  sqlite3_stmt* place_ = nullptr;
+  std::mutex writeMutex_;
+  std::mutex readMutex_;
 };
 
 }  // namespace courtwise_server

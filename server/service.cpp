@@ -177,7 +177,6 @@ Reply Service::SubmitScore(std::string_view query, RequestTime time) {
   auto submission = ParseSubmission(query);
   if (!submission) return ScoreRefused(400, "bad request");
   submission->receivedAt = time.secondsSince1970;
-  std::lock_guard lock(storeMutex_);
   if (!store_.Add(*submission)) return ScoreRefused(503, "score not stored");
   return Reply{200, "0"};
 }
@@ -185,21 +184,12 @@ Reply Service::SubmitScore(std::string_view query, RequestTime time) {
 Reply Service::PlaceOfScore(std::string_view query) {
   const auto submission = ParseSubmission(query);
   if (!submission) return ScoreRefused(400, "bad request");
-  std::optional<int> place;
-  {
-    std::lock_guard lock(storeMutex_);
-    place = store_.PlaceOf(submission->identifier, submission->score);
-  }
+  const auto place = store_.PlaceOf(submission->identifier, submission->score);
   return Reply{200, place ? std::to_string(*place) : std::string()};
 }
 
 Reply Service::TopTenPage() {
-  std::vector<TopTenEntry> entries;
-  {
-    std::lock_guard lock(storeMutex_);
-    entries = store_.TopTen();
-  }
-  return Reply{200, RenderTopTenPage(entries), "text/html; charset=utf-8"};
+  return Reply{200, RenderTopTenPage(store_.TopTen()), "text/html; charset=utf-8"};
 }
 
 }  // namespace courtwise_server

@@ -53,7 +53,6 @@ class Service {
   bool AllowedNow(const std::string& peer, RequestTime time);
 
   ScoreStore& store_;
-  std::mutex storeMutex_;
   Lobby lobby_;
   std::mutex lobbyMutex_;
   RateLimiter limiter_;
