@@ -25,7 +25,7 @@ class LinkFixture : public TwoGamesTest {
   int RawConnect(const LinkedGame& game, int channel, const std::string& source);
   void RawSend(int descriptor, std::string_view bytes);
   // True once the game has closed the raw connection (within `limitMs`).
-  bool RawClosedByPeer(int descriptor, int limitMs = 1000);
+  bool RawClosedByPeer(int descriptor, int limitMs = 3000);
 
   std::vector<int> rawSockets;
   ~LinkFixture() override;

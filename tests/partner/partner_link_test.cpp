@@ -65,6 +65,8 @@ TEST_F(PartnerLinkTest, YesConnectsTheGameChannelsAndTheHelloStartsTheInvitedMat
   ASSERT_NO_FATAL_FAILURE(EstablishMatch());
   EXPECT_EQ(gameB.ctx->PartnerLogin, "ann");
   EXPECT_EQ(gameA.ctx->PartnerLogin, "bob");
+  EXPECT_EQ(gameB.ctx->Link.inviterAddress, gameA.address)
+      << "connections leave from the link address";
   EXPECT_TRUE(gameB.ctx->AcceptedSide);
   EXPECT_FALSE(gameA.ctx->AcceptedSide);
   EXPECT_EQ(gameB.ctx->iServe, 0) << "the inviter serves first";
@@ -252,6 +254,10 @@ TEST_F(PartnerLinkTest, ASecondConnectionToABusyChannelWaitsInTheBacklog) {
   const int third = RawConnect(gameB, kInvitationChannel, StrangerAddress());
   ASSERT_GE(third, 0) << "the connect succeeds: the kernel completes it in the backlog";
   RawSend(third, std::string("!eve|Eve|Sky", 13));
+  std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  platform::WindowEvent event;
+  EXPECT_FALSE(gameB.window.WaitEvent(event, 0))
+      << "a connection it cannot take must not wake the game";
   Settle();
   EXPECT_TRUE(gameB.routes.empty());
   EXPECT_FALSE(RawClosedByPeer(third, 50));
@@ -359,6 +365,9 @@ TEST_F(PartnerLinkTest, AThirdGameDoesNotDisturbARunningMatch) {
       gameChannels.push_back(RawConnect(*game, channel, StrangerAddress()));
       RawSend(gameChannels.back(), std::string("!eve|x\0", 7));
     }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    platform::WindowEvent event;
+    EXPECT_FALSE(game->window.WaitEvent(event, 0)) << "connections it cannot take must not wake it";
     Settle();
     for (int descriptor : gameChannels) EXPECT_FALSE(RawClosedByPeer(descriptor, 10));
     EXPECT_TRUE(game->routes.empty()) << game->address;

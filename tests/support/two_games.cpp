@@ -54,7 +54,7 @@ LinkedGame::~LinkedGame() {
 int LinkedGame::Pump() {
   int handled = 0;
   platform::WindowEvent event;
-  while (window.WaitEvent(event, 0)) {
+  while (handled < kPumpLimit && window.WaitEvent(event, 0)) {
     if (event.kind == platform::WindowEvent::Kind::Readable &&
         HandleLinkReadable(*ctx, event.descriptor))
       ++handled;
@@ -144,9 +144,14 @@ bool TwoGamesTest::PumpUntil(LinkedGame& game, const std::function<bool()>& done
 }
 
 void TwoGamesTest::Settle(int quietMs) {
-  auto quietSince = std::chrono::steady_clock::now();
+  const auto start = std::chrono::steady_clock::now();
+  auto quietSince = start;
   while (std::chrono::steady_clock::now() - quietSince < std::chrono::milliseconds(quietMs)) {
     if (gameA.Pump() + gameB.Pump() > 0) quietSince = std::chrono::steady_clock::now();
+    if (std::chrono::steady_clock::now() - start > std::chrono::seconds(kSettleLimitSeconds)) {
+      ADD_FAILURE() << "the games never fell quiet: a socket stays readable";
+      return;
+    }
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
 }

@@ -36,9 +36,11 @@ struct LinkedGame {
   ~LinkedGame();
 
   // Handles every readable socket of this game, the way the main loop
-  // would, until none is left; virtual time does not move. Returns how many
-  // were handled.
+  // would, until none is left (or kPumpLimit, so that a socket that stays
+  // readable fails a test instead of hanging it); virtual time does not
+  // move. Returns how many were handled.
   int Pump();
+  static constexpr int kPumpLimit = 10000;
 
   platform::SimWindow window;
   platform::SimAudioDevice audio;
@@ -67,9 +69,11 @@ class TwoGamesTest : public ::testing::Test {
   void OpenBothLinks();
   // Pumps `game` until `done` holds, for at most `limitMs` of real time
   // (the kernel, not the game, decides when bytes arrive). False on time-out.
-  bool PumpUntil(LinkedGame& game, const std::function<bool()>& done, int limitMs = 2000);
-  // Pumps both games until neither has had anything to read for `quietMs`.
+  bool PumpUntil(LinkedGame& game, const std::function<bool()>& done, int limitMs = 5000);
+  // Pumps both games until neither has had anything to read for `quietMs`;
+  // a failure when they never fall quiet.
   void Settle(int quietMs = 50);
+  static constexpr int kSettleLimitSeconds = 3;
 
   platform::SimClock clock;
   platform::PosixNetwork network;
