@@ -1,12 +1,27 @@
 #include "game/partner/lobby_web.h"
 
+#include <algorithm>
 #include <cctype>
+#include <optional>
 
 #include "game/context/game_context.h"
+#include "game/partner/lobby.h"
+#include "game/partner/partner_link.h"
+#include "game/partner/web_get.h"
+#include "platform/audio/audio_device.h"
+#include "platform/registry.h"
 
 namespace {
 
 constexpr char kHexDigits[] = "0123456789ABCDEF";
+
+constexpr std::string_view kAnnounceTemplate =
+    "/courtwise/wait1.php?login=%s & user_id=%s &f_name=%s &l_name=%s";
+constexpr std::string_view kListTemplate = "/courtwise/show1.php?login=%s";
+constexpr std::string_view kChooseTemplate = "/courtwise/choose.php?login=%s&login2=%s";
+constexpr std::string_view kRemoveTemplate = "/courtwise/rem.php?login=%s";
+constexpr const char* kNewListWave = "level3/new_list.wav";
+constexpr const char* kPlaceholderLogin = "0";
 
 bool IsUnreserved(unsigned char c) {
   return std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~';
@@ -103,4 +118,111 @@ std::array<std::string, 4> SplitChooseAnswer(std::string_view payload) {
     field = TakeUntil(payload, '|');
   }
   return fields;
+}
+
+namespace {
+
+bool IsSuccess(std::string_view answer) {
+  return !answer.empty() && answer.front() == '0';
+}
+
+std::string_view PayloadOf(std::string_view answer) {
+  return answer.substr(std::min<size_t>(2, answer.size()));
+}
+
+LobbyClip ClipOfFailure(WebAnswer::Kind kind) {
+  switch (kind) {
+    case WebAnswer::NoInternetHandle:
+      return LobbyNoInternet;
+    case WebAnswer::ReadFailed:
+      return LobbyReadFailed;
+    default:
+      return LobbyUrlNotOpened;
+  }
+}
+
+// The player hears why, then the lobby is left.
+bool LobbyFailure(GameContext& ctx, LobbyClip clip) {
+  SoundPlayAndWait(ctx.LobbyClips[clip], 0, 0);
+  LeaveLobby(ctx);
+  return false;
+}
+
+// The answer of a request whose failures end the lobby visit: the payload
+// of a "0" answer, or nothing after the failure reaction has run.
+std::optional<std::string> LobbyRequest(GameContext& ctx, const std::string& url) {
+  const WebAnswer answer = WebGet(ctx, url);
+  if (answer.kind != WebAnswer::Ok) {
+    LobbyFailure(ctx, ClipOfFailure(answer.kind));
+    return std::nullopt;
+  }
+  if (!IsSuccess(answer.text)) {
+    LobbyFailure(ctx, LobbyServerError);
+    return std::nullopt;
+  }
+  return std::string(PayloadOf(answer.text));
+}
+
+void SayListGrew(GameContext& ctx) {
+  platform::AudioDevice* audio = ctx.SoundDevice ? ctx.SoundDevice : platform::Registry().audio;
+  if (audio) audio->PlayWaveFile(ctx.BasePath + kNewListWave, true);
+}
+
+}  // namespace
+
+bool LobbyAnnounce(GameContext& ctx) {
+  const std::string url = LobbyUrl(ctx.ServerAddress, kAnnounceTemplate,
+                                   {TrimWhiteSpace(ctx.PlayerIdentifier), ctx.PlayerUserId,
+                                    ctx.PlayerFirstName, ctx.PlayerLastName});
+  if (!LobbyRequest(ctx, url)) return false;
+  return LobbyFetchList(ctx);
+}
+
+bool LobbyFetchList(GameContext& ctx) {
+  const WebAnswer answer =
+      WebGet(ctx, LobbyUrl(ctx.ServerAddress, kListTemplate, {ctx.PlayerIdentifier}));
+  if (answer.kind != WebAnswer::Ok) return LobbyFailure(ctx, ClipOfFailure(answer.kind));
+  ParsePartnerList(ctx, {});  // the names go, whatever the answer says
+  if (!IsSuccess(answer.text)) return LobbyFailure(ctx, LobbyServerError);
+  int count = ParsePartnerList(ctx, PayloadOf(answer.text));
+  if (count == 0) {
+    ctx.PartnerList[0].Login = kPlaceholderLogin;
+    count = 1;
+  }
+  ctx.PartnerCount = count;
+  ctx.PartnerCursor = -1;
+  if (ctx.PreviousPartnerCount != -1 && ctx.PreviousPartnerCount < count) SayListGrew(ctx);
+  ctx.PreviousPartnerCount = count;
+  SoundPlay(ctx.LobbyClips[LobbyKeysHelp], 0, 0);
+  return true;
+}
+
+void LobbyChoose(GameContext& ctx) {
+  if (ctx.PartnerCursor < 0 || ctx.PartnerCursor >= int32_t(kPartnerListSize)) return;
+  const std::string chosen(TrimWhiteSpace(ctx.PartnerList[size_t(ctx.PartnerCursor)].Login));
+  if (chosen == kPlaceholderLogin) return;
+  const std::optional<std::string> payload =
+      LobbyRequest(ctx, LobbyUrl(ctx.ServerAddress, kChooseTemplate, {ctx.PlayerLogin, chosen}));
+  if (!payload) return;
+  const auto [ownLogin, secondValue, partnerLogin, partnerAddress] = SplitChooseAnswer(*payload);
+  if (partnerLogin == ownLogin) {
+    SoundPlayAndWait(ctx.LobbyClips[LobbyYourSelf], 0, 0);
+    LobbyFetchList(ctx);
+    return;
+  }
+  if (SendInvitation(ctx, partnerLogin, partnerAddress, ownLogin, secondValue)) {
+    RecordInvitation(ctx, ownLogin, secondValue, partnerLogin, partnerAddress);
+    return;
+  }
+  if (ConnectGameChannels(ctx, partnerLogin, partnerAddress, ownLogin, secondValue)) {
+    if (!StartPartnerMatch(ctx)) LeaveLobby(ctx);
+    return;
+  }
+  SoundPlayAndWait(ctx.LobbyClips[LobbyCantConnectToPartner], 0, 0);
+  LeaveLobby(ctx);
+}
+
+bool LobbyRemove(GameContext& ctx) {
+  return WebGet(ctx, LobbyUrl(ctx.ServerAddress, kRemoveTemplate, {ctx.PlayerLogin})).kind ==
+         WebAnswer::Ok;
 }

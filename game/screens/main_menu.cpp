@@ -4,6 +4,7 @@
 
 #include "game/context/game_context.h"
 #include "game/match/saved_match.h"
+#include "game/partner/connection_check.h"
 #include "game/scores/send_score.h"
 #include "game/screens/difficulty_menu.h"
 #include "game/screens/learn_menu.h"
@@ -60,11 +61,14 @@ void LoadGameItem(GameContext& ctx) {
   SayMessageThenItem(ctx, MainMenuCantLoadGame);
 }
 
-// The partner game (connection check, lobby) is not part of this program yet,
-// so its entry fails as one whose clips did not load: the player stays in the
-// menu, which speaks the item again.
 void PartnerItem(GameContext& ctx) {
-  PlayMainMenuItem(ctx);
+  ctx.GameState = StateConnectionCheck;
+  if (!ConnectionCheckEnter(ctx)) {
+    ctx.GameState = StateMainMenu;
+    PlayMainMenuItem(ctx);
+    return;
+  }
+  StopMenuMusic(ctx);
 }
 
 void LearnItem(GameContext& ctx) {

@@ -13,8 +13,8 @@
 #include "platform/network/posix_network.h"
 #include "platform/process/program_path.h"
 #include "platform/registry.h"
-#include "platform/web/curl_web_client.h"
 #include "platform/speech/socket_speech_channel.h"
+#include "platform/web/curl_web_client.h"
 #include "platform/window/sdl_window.h"
 
 int main() {

@@ -4,6 +4,8 @@
 #include "game/match/computer_match.h"
 #include "game/partner/chat.h"
 #include "game/scores/send_score.h"
+#include "game/partner/connection_check.h"
+#include "game/partner/lobby.h"
 #include "game/screens/difficulty_menu.h"
 #include "game/screens/intro_exit.h"
 #include "game/screens/learn_menu.h"
@@ -48,6 +50,12 @@ bool DispatchKey(GameContext& ctx, uint32_t key, bool repeat, bool leftSide) {
     case StateSendScore:
       SendScoreKey(ctx, key);
       return true;
+    case StateLobby:
+      LobbyKey(ctx, key);
+      return true;
+    case StateConnectionCheck:
+      ConnectionCheckKey(ctx, key);
+      return true;
     default:
       return true;
   }
@@ -88,6 +96,9 @@ void DispatchTick(GameContext& ctx) {
       break;
     case StateChat:
       ChatTick(ctx);
+      break;
+    case StateLobby:
+      LobbyTick(ctx);
       break;
     default:
       break;
