@@ -1,8 +1,8 @@
 #include "game/shell/joystick_input.h"
 
+#include "game/context/game_context.h"
 #include "game/match/computer_match.h"
 #include "game/screens/speaker_joystick_test.h"
-#include "game/context/game_context.h"
 #include "platform/joystick/joystick.h"
 #include "platform/keyboard/virtual_keys.h"
 #include "platform/registry.h"

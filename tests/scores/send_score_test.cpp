@@ -11,7 +11,7 @@
 #include "platform/registry.h"
 #include "platform/web/curl_web_client.h"
 #include "tests/screens/screens_fixture.h"
-#include "tests/support/courtwise_server_process.h"
+#include "tests/support/lobby_server.h"
 
 namespace {
 
@@ -36,7 +36,7 @@ class SendScoreTest : public screens_test::ScreensTest {
     LoadStartupBanks();
     WriteProfile("Ann\nLee\nann@example.org\nann7");
     platform::Registry().web = &client;
-    ASSERT_TRUE(server.Started()) << "courtwise-server did not start";
+    ASSERT_FALSE(server.BaseAddress().empty()) << "courtwise-server did not start";
     ctx->ServerAddress = server.BaseAddress();
     ctx->PlayerIdentifier = "ann7";
     ctx->OnlineScore = 2;
@@ -65,7 +65,7 @@ class SendScoreTest : public screens_test::ScreensTest {
   }
 
   platform::CurlWebClient client;
-  testing_support::CourtwiseServerProcess server{COURTWISE_SERVER_PROGRAM, gameDir / "scores.db"};
+  testing_support::LobbyServer server;
 };
 
 // Ten scores, each lower than the ones before, reach places 1 to 10 in turn;
