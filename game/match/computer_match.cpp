@@ -3,12 +3,13 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "game/context/game_context.h"
 #include "game/match/match_clips.h"
 #include "game/match/match_score.h"
+#include "game/match/rally_common.h"
 #include "game/match/saved_match.h"
 #include "game/screens/help.h"
 #include "game/screens/score_announcer.h"
-#include "game/context/game_context.h"
 #include "platform/keyboard/virtual_keys.h"
 
 namespace ci = clip_index;
@@ -18,16 +19,8 @@ namespace vk = platform::vk;
 namespace {
 
 constexpr int kComputerHelp = 1;
-constexpr int32_t kSideLine = 8000;
-constexpr int32_t kStep = 250;
-// Within this of the middle a sprint moves no faster, so the player always
-// passes through 0 and hears the middle clip.
-constexpr int32_t kSprintFreeZone = 500;
 constexpr int32_t kBallStartVolume = -2000;
 constexpr int32_t kLaunchPanLimit = 6000;
-constexpr int32_t kStrikeWindow = 600;
-constexpr uint32_t kRunRate = 22000;
-constexpr uint32_t kSprintRate = 27000;
 constexpr uint32_t kGetUpWaitMs = 300;
 constexpr uint32_t kOutWaitMs = 500;
 constexpr int32_t kMaxBallSpeed = 5;
@@ -48,28 +41,8 @@ void UpdateBallSound(GameContext& ctx, const BallSlot& slot) {
   SoundUpdateLoop(BallClip(ctx, slot), slot.pan, slot.volume, BallRate(ctx));
 }
 
-void ClearBalls(GameContext& ctx) {
-  for (BallSlot& slot : ctx.BallSlots) {
-    slot.active = false;
-    SoundStop(BallClip(ctx, slot));
-  }
-}
-
 bool InMatch(const GameContext& ctx) {
   return ctx.GameState == StateMatchComputer;
-}
-
-int32_t RandomFatigueLimit() {
-  return (std::rand() % 5 + 1) * 100;
-}
-
-void StartRunClip(GameContext& ctx) {
-  SoundLoopFrequency(Clip(ctx, ci::kRun), 0, 0, ctx.sprint ? kSprintRate : kRunRate);
-}
-
-void StopRun(GameContext& ctx) {
-  ctx.runDirection = 0;
-  SoundStop(Clip(ctx, ci::kRun));
 }
 
 // The first free slot looking from j0 upward; after slot 10 the search goes on
@@ -105,50 +78,11 @@ int ChooseSlot(const GameContext& ctx, LaunchWay way) {
 
 // --- running ---------------------------------------------------------------
 
-// One step along the baseline; `sign` -1 for left, +1 for right.
-void MovePlayer(GameContext& ctx, int32_t sign) {
-  ctx.playerX += sign * kStep;
-  if (ctx.sprint && (ctx.playerX < -kSprintFreeZone || ctx.playerX > kSprintFreeZone)) {
-    ctx.playerX += sign * kStep;
-  }
-  if (ctx.playerX == 0) SoundPlay(Clip(ctx, ci::kMiddle), 0, 0);
-  if (sign * ctx.playerX > kSideLine) {
-    ctx.playerX = sign * kSideLine;
-    if (!ctx.atSideLine) {
-      ctx.atSideLine = true;
-      SoundPlay(Clip(ctx, ci::kSideLine), sign * 10000, 0);
-      StopRun(ctx);
-    }
-  }
-}
-
-void CountFatigue(GameContext& ctx) {
-  ctx.fatigueCount += 1;
-  if (ctx.fatigueCount <= ctx.fatigueLimit) return;
-  ctx.fallen = true;
-  SoundStop(Clip(ctx, ci::kRun));
-  ctx.fatigueLimit = RandomFatigueLimit();
-  ctx.fatigueCount = 0;
-  SoundPlay(Clip(ctx, ci::kFall), 0, 0);
-}
-
-// The balls are heard from where the player now stands.
-void ShiftBalls(GameContext& ctx) {
-  const int32_t shift = ctx.sprint ? 2 * kStep : kStep;
-  for (BallSlot& slot : ctx.BallSlots) {
-    if (!slot.active) continue;
-    if (ctx.runDirection == 1) slot.pan = std::min(slot.pan + shift, kSideLine);
-    if (ctx.runDirection == 2) slot.pan = std::max(slot.pan - shift, -kSideLine);
-    UpdateBallSound(ctx, slot);
-  }
-}
-
 void MovementStep(GameContext& ctx) {
-  if (ctx.fallen) return;
-  if (ctx.playerX >= -(kSideLine - 1) && ctx.playerX <= kSideLine - 1) ctx.atSideLine = false;
-  MovePlayer(ctx, ctx.runDirection == 1 ? -1 : 1);
-  CountFatigue(ctx);
-  ShiftBalls(ctx);
+  if (RunAlongBaseline(ctx) == RunStep::Stood) return;
+  for (const BallSlot& slot : ctx.BallSlots) {
+    if (slot.active) UpdateBallSound(ctx, slot);
+  }
 }
 
 // False when a ball arrived and that point ended the match.
@@ -168,14 +102,6 @@ bool FlyBalls(GameContext& ctx) {
 }
 
 // --- strokes -----------------------------------------------------------------
-
-int StruckSlot(const GameContext& ctx) {
-  for (size_t j = 0; j < kBallSlotCount; ++j) {
-    const BallSlot& slot = ctx.BallSlots[j];
-    if (slot.active && slot.pan > -kStrikeWindow && slot.pan < kStrikeWindow) return int(j);
-  }
-  return -1;
-}
 
 enum class Stroke { Straight, AngledLeft, AngledRight };
 
@@ -210,7 +136,7 @@ void HitBall(GameContext& ctx, BallSlot& slot, Stroke stroke) {
   slot.active = false;
   SoundStop(BallClip(ctx, slot));
   SoundPlay(Clip(ctx, StrokeClip(stroke)), 0, 0);
-  CountApplause(ctx);
+  CountApplause(ctx, ctx.applauseCountdown, ctx.BackgroundVolume);
   ctx.ballLimit = std::min(ctx.ballLimit + 1, int32_t(ctx.Difficulty) - 1);
   if (ctx.Match.playerServes) OpponentLaunch(ctx);
   ctx.swingMisses = 0;
@@ -258,13 +184,6 @@ void Serve(GameContext& ctx) {
   DrawOpponentStamina(ctx);
 }
 
-void StartRunning(GameContext& ctx, int32_t direction) {
-  const bool room = direction == 1 ? ctx.playerX > -kSideLine : ctx.playerX < kSideLine;
-  if (!room || ctx.runDirection != 0) return;
-  ctx.runDirection = direction;
-  if (!ctx.fallen) StartRunClip(ctx);
-}
-
 void GetUp(GameContext& ctx) {
   if (!ctx.fallen) return;
   ctx.fallen = false;
@@ -273,11 +192,6 @@ void GetUp(GameContext& ctx) {
     MatchWait(kGetUpWaitMs);
     StartRunClip(ctx);
   }
-}
-
-void SetRunRate(GameContext& ctx, uint32_t rate) {
-  const Sound run = Clip(ctx, ci::kRun);
-  if (SoundIsLooping(run)) SoundUpdateLoop(run, 0, 0, rate);
 }
 
 void ChangeBallSpeed(GameContext& ctx, int32_t by) {
@@ -307,8 +221,7 @@ bool AlwaysKey(GameContext& ctx, uint32_t key, bool repeat) {
       ChangeBallSpeed(ctx, -1);
       return true;
     case vk::kDown:
-      ctx.sprint = true;
-      SetRunRate(ctx, kSprintRate);
+      StartSprint(ctx);
       return true;
     case vk::Letter('P'):
       Pause(ctx);
@@ -345,11 +258,6 @@ void PlayKey(GameContext& ctx, uint32_t key, bool repeat, bool leftSide) {
 }
 
 }  // namespace
-
-int BallsInFlight(const GameContext& ctx) {
-  return int(std::count_if(ctx.BallSlots.begin(), ctx.BallSlots.end(),
-                           [](const BallSlot& slot) { return slot.active; }));
-}
 
 bool StartComputerMatch(GameContext& ctx) {
   if (!LoadMatchClips(ctx)) return false;
@@ -408,41 +316,19 @@ void ComputerMatchKey(GameContext& ctx, uint32_t key, bool repeat, bool leftSide
     LeaveComputerMatch(ctx);
     return;
   }
-  if (key == vk::kDelete || key == vk::kPageDown) {
-    leftSide = key == vk::kDelete;
-    key = vk::kControl;
-  } else if (key == vk::kEnd) {
-    key = vk::kSpace;
-  }
+  key = MapStrokeKey(key, leftSide);
   if (AlwaysKey(ctx, key, repeat)) return;
-  if (BackgroundVolumeKey(ctx, key)) return;
+  if (BackgroundVolumeKey(ctx, key, ctx.BackgroundVolume)) return;
   if (MatchScoreKey(ctx, key, leftSide)) return;
   PlayKey(ctx, key, repeat, leftSide);
 }
 
 void ComputerMatchKeyUp(GameContext& ctx, uint32_t key) {
-  if (key == vk::kLeft || key == vk::kRight) {
-    StopRun(ctx);
-  } else if (key == vk::kDown) {
-    ctx.sprint = false;
-    SetRunRate(ctx, kRunRate);
-  }
+  MatchKeyUp(ctx, key);
 }
 
 void ComputerMatchJoystick(GameContext& ctx, uint32_t key, bool pressed) {
-  if (key == vk::kLeft || key == vk::kRight) {
-    if (pressed && !ctx.joystickRun) {
-      ctx.joystickRun = true;
-      ctx.sprint = true;
-      ComputerMatchKey(ctx, key, false, false);
-    } else if (!pressed && ctx.joystickRun) {
-      ctx.joystickRun = false;
-      ComputerMatchKeyUp(ctx, key);
-      ctx.sprint = false;
-    }
-  } else if (key == vk::kUp && pressed) {
-    ComputerMatchKey(ctx, vk::kUp, false, false);
-  }
+  MatchJoystick(ctx, key, pressed, ComputerMatchKey, ComputerMatchKeyUp);
 }
 
 bool StartHelp(GameContext& ctx) {
@@ -475,7 +361,7 @@ void LosePoint(GameContext& ctx) {
   AwardPoint(ctx, kOpponentSide);
   if (!InMatch(ctx)) return;
   ClearBalls(ctx);
-  CrowdGroan(ctx);
+  CrowdGroan(ctx, ctx.BackgroundVolume);
   ctx.crowdMissPlaying = true;
   DrawOpponentStamina(ctx);
   ctx.fallen = false;
@@ -485,6 +371,6 @@ void WinPoint(GameContext& ctx) {
   AwardPoint(ctx, kPlayerSide);
   if (!InMatch(ctx)) return;
   ClearBalls(ctx);
-  CrowdCheer(ctx);
+  CrowdCheer(ctx, ctx.BackgroundVolume);
   ctx.crowdCheerPlaying = true;
 }

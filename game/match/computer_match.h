@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "game/match/opponent_crowd.h"
+#include "game/match/rally_common.h"
 
 struct GameContext;
 
@@ -23,6 +24,5 @@ void ResumeMatch(GameContext& ctx);
 void LaunchBall(GameContext& ctx, LaunchWay way);
 void LosePoint(GameContext& ctx);
 void WinPoint(GameContext& ctx);
-int BallsInFlight(const GameContext& ctx);
 // One step of play: launch chance, ball flight, running. Every second tick.
 void RallyStep(GameContext& ctx);

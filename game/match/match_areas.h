@@ -9,6 +9,8 @@
 // GameContext gathers them, so every field is reached as ctx.Field.
 
 constexpr size_t kMatchClipCount = 100;
+// The partner match loads two more clips after the 100 of the match.
+constexpr size_t kPartnerClipCount = 102;
 constexpr size_t kBallSlotCount = 11;
 
 // Points, games and sets of one match, and who serves.
@@ -54,8 +56,8 @@ struct MatchAreas {
   uint8_t iServe = 0;
   int32_t serveReady = 0;  // -1: Enter may serve now (only if iServe)
 
-  // Clip set
-  std::array<Sound, kMatchClipCount> MatchClips{};
+  // Clip set: the match's 100, or the partner match's 102.
+  std::array<Sound, kPartnerClipCount> MatchClips{};
   std::array<Sound3DControl, 4> ApplauseControls{};
   SoundListener MatchListener{};
 
@@ -88,4 +90,16 @@ struct MatchAreas {
   int32_t launchCounter = 0;
   int32_t applauseCountdown = 0;
   int32_t BackgroundVolume = 0;  // kept from one match to the next
+
+  // Match against a partner: one ball between the two games.
+  bool partnerMatchRunning = false;  // its clip set is loaded; its messages count
+  bool ballIncoming = false;         // the ball comes towards the player
+  int32_t partnerBallSpeed = 15;     // volume change per rally step
+  int32_t lastBallVolume = -2000;    // where the last cleared ball was heard
+  bool lostPointPending = false;     // the next tick gives the point to the partner
+  bool wonPointPending = false;      // the next tick settles a point won
+  int32_t partnerPaused = 0;
+  int32_t lostConnection = 0;  // the partner is gone; the lost-connection clip plays
+  int32_t PartnerBackgroundVolume = 0;
+  int32_t partnerApplauseCountdown = 0;
 };

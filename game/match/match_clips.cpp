@@ -59,15 +59,69 @@ constexpr std::array<LoaderRun, 7> kLoaderRuns = {{
     {27, 73, LoadSound},
 }};
 
-bool LoadAllRuns(GameContext& ctx) {
+// Where the partner match's set differs from the match's.
+struct PartnerClip {
+  size_t index;
+  string_view name;
+};
+
+constexpr std::array<PartnerClip, 8> kPartnerDifferences = {{
+    {29, "level2\\serv2.vgz"},
+    {30, "level2\\serv2.vgz"},
+    {88, "level2\\win2.vgz"},
+    {89, "level2\\win2.vgz"},
+    {98, "level2\\lose_set.vgz"},
+    {99, "level2\\lose_set.vgz"},
+    {100, "level2\\pause.vgz"},
+    {101, "level2\\lost_connection.vgz"},
+}};
+
+// Its balls keep the base rate: no frequency control.
+constexpr std::array<LoaderRun, 7> kPartnerLoaderRuns = {{
+    {0, 1, LoadSound},
+    {1, 1, LoadSoundVariableRate},
+    {2, 6, LoadSound},
+    {8, 4, LoadSound3D},
+    {12, 4, LoadSound},
+    {16, 11, LoadSound},
+    {27, 75, LoadSound},
+}};
+
+constexpr std::array<string_view, kPartnerClipCount> PartnerNames() {
+  std::array<string_view, kPartnerClipCount> names{};
+  for (size_t i = 0; i < kMatchClipCount; ++i) names[i] = kClipNames[i];
+  for (const PartnerClip& clip : kPartnerDifferences) names[clip.index] = clip.name;
+  return names;
+}
+
+constexpr std::array<string_view, kPartnerClipCount> kPartnerClipNames = PartnerNames();
+
+template <size_t Names, size_t Runs>
+bool LoadAllRuns(GameContext& ctx, const std::array<string_view, Names>& clipNames,
+                 const std::array<LoaderRun, Runs>& runs) {
   const std::span<Sound> clips(ctx.MatchClips);
-  const std::span<const string_view> names(kClipNames);
-  for (const LoaderRun& run : kLoaderRuns) {
+  const std::span<const string_view> names(clipNames);
+  for (const LoaderRun& run : runs) {
     if (!LoadBank(ctx, clips.subspan(run.first, run.count), names.subspan(run.first, run.count),
                   run.loader)) {
       ReleaseBank(clips);
       return false;
     }
+  }
+  return true;
+}
+
+template <size_t Names, size_t Runs>
+bool LoadClipSet(GameContext& ctx, const std::array<string_view, Names>& clipNames,
+                 const std::array<LoaderRun, Runs>& runs) {
+  ctx.MatchListener = CreateListener(ctx);
+  if (!ctx.MatchListener) return false;
+  if (!LoadAllRuns(ctx, clipNames, runs)) {
+    SoundRelease(ctx.MatchListener);
+    return false;
+  }
+  for (size_t i = 0; i < clip_index::kApplauseCount; ++i) {
+    ctx.ApplauseControls[i] = GetSound3DControl(ctx.MatchClips[clip_index::kApplauseFirst + i]);
   }
   return true;
 }
@@ -79,16 +133,15 @@ std::string_view MatchClipName(size_t index) {
 }
 
 bool LoadMatchClips(GameContext& ctx) {
-  ctx.MatchListener = CreateListener(ctx);
-  if (!ctx.MatchListener) return false;
-  if (!LoadAllRuns(ctx)) {
-    SoundRelease(ctx.MatchListener);
-    return false;
-  }
-  for (size_t i = 0; i < clip_index::kApplauseCount; ++i) {
-    ctx.ApplauseControls[i] = GetSound3DControl(ctx.MatchClips[clip_index::kApplauseFirst + i]);
-  }
-  return true;
+  return LoadClipSet(ctx, kClipNames, kLoaderRuns);
+}
+
+std::string_view PartnerClipName(size_t index) {
+  return index < kPartnerClipCount ? kPartnerClipNames[index] : std::string_view{};
+}
+
+bool LoadPartnerClips(GameContext& ctx) {
+  return LoadClipSet(ctx, kPartnerClipNames, kPartnerLoaderRuns);
 }
 
 void StopMatchClips(GameContext& ctx) {
@@ -103,7 +156,7 @@ void ReleaseMatchClips(GameContext& ctx) {
 }
 
 Sound MatchClip(GameContext& ctx, size_t index) {
-  return index < kMatchClipCount ? ctx.MatchClips[index] : Sound{};
+  return index < kPartnerClipCount ? ctx.MatchClips[index] : Sound{};
 }
 
 ClipPair PairAt(GameContext& ctx, size_t first) {

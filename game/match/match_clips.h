@@ -45,6 +45,9 @@ constexpr size_t kOpponentGame = 88;
 constexpr size_t kSetOne = 90;  // set 1..3 in pairs from here
 constexpr size_t kWonSet = 96;
 constexpr size_t kLostSet = 98;
+// The partner match's own clips, after the 100 of the match.
+constexpr size_t kPartnerPause = 100;
+constexpr size_t kLostConnection = 101;
 }  // namespace clip_index
 
 // An announcement clip loaded twice, so the left copy can start while the
@@ -63,8 +66,12 @@ std::string_view MatchClipName(size_t index);
 // Creates the 3D listener and loads the 100 clips. On any failure everything
 // created so far is released and the answer is false.
 bool LoadMatchClips(GameContext& ctx);
+// The partner match's set of 102: the match's clips with the partner's voice
+// where the partner is meant, plain balls, and its two clips of its own.
+std::string_view PartnerClipName(size_t index);
+bool LoadPartnerClips(GameContext& ctx);
 void StopMatchClips(GameContext& ctx);
-// Stops, then releases every clip and the listener.
+// Stops, then releases every clip and the listener (of either set).
 void ReleaseMatchClips(GameContext& ctx);
 
 Sound MatchClip(GameContext& ctx, size_t index);

@@ -3,10 +3,10 @@
 #include <array>
 #include <initializer_list>
 
+#include "game/context/game_context.h"
 #include "game/match/match_clips.h"
 #include "game/screens/intro_exit.h"
 #include "game/screens/score_announcer.h"
-#include "game/context/game_context.h"
 #include "platform/keyboard/virtual_keys.h"
 
 namespace ci = clip_index;
@@ -34,7 +34,7 @@ constexpr std::array<ClipRange, 4> kCrowdAndServeClips = {
     {{ci::kApplauseFirst, ci::kMiss + 1},  // applause and groan
      {ci::kSuccess, ci::kSuccess + 1},
      {ci::kServePlayer, ci::kServeOpponent + 1},
-     {ci::kFifteen, ci::kLostSet + 1}}};  // points, results, set numbers
+     {ci::kFifteen, ci::kForty + 1}}};
 
 template <size_t N>
 bool AnyPlaying(GameContext& ctx, const std::array<ClipRange, N>& ranges) {
@@ -58,6 +58,12 @@ size_t NumberPair(int32_t value) {
   if (value >= 0 && value <= 6) return ci::kNumberZero + 2 * size_t(value);
   if (value == 7) return ci::kNumberSeven;
   return kNoPair;
+}
+
+// Against a partner a count of 7 games is not voiced.
+size_t GamesPair(const GameContext& ctx, int32_t value) {
+  if (ctx.partnerMatchRunning && value == 7) return kNoPair;
+  return NumberPair(value);
 }
 
 size_t PointsPair(int32_t value) {
@@ -236,7 +242,7 @@ void AnnouncePoints(GameContext& ctx, int32_t value, int stage) {
 
 void AnnounceGames(GameContext& ctx, int32_t value, int stage) {
   AnnounceStage& s = ctx.AnnounceStages;
-  Voice(ctx, NumberPair(value), stage == 1 ? s.gamesStage1 : s.gamesStage2);
+  Voice(ctx, GamesPair(ctx, value), stage == 1 ? s.gamesStage1 : s.gamesStage2);
 }
 
 void AnnounceSets(GameContext& ctx, int32_t value, int stage) {
@@ -257,7 +263,9 @@ void AnnounceGameNumber(GameContext& ctx) {
 }
 
 void AnnounceServe(GameContext& ctx) {
-  const size_t pair = ctx.Match.playerServes ? ci::kServePlayer : ci::kServeOpponent;
+  // Against a partner the link says who serves.
+  const bool playerServes = ctx.partnerMatchRunning ? ctx.iServe != 0 : ctx.Match.playerServes;
+  const size_t pair = playerServes ? ci::kServePlayer : ci::kServeOpponent;
   PlayEcho(ctx, PairAt(ctx, pair));
 }
 
@@ -268,11 +276,21 @@ void ClearAnnouncementStages(GameContext& ctx) {
 }
 
 void StopAnnouncements(GameContext& ctx) {
+  // Against a partner a result already being heard is left to finish: it
+  // freezes the rally and leads on to who serves next.
+  const bool keepResult = ctx.partnerMatchRunning;
+  const bool resultStage = ctx.AnnounceStages.resultStage;
   ClearAnnouncementStages(ctx);
   StopScoreVoice(ctx);
   StopRanges(ctx, kGameNumberClips);
   StopRanges(ctx, kGamesClips);
   StopRanges(ctx, kCrowdAndServeClips);
+  StopRanges(ctx, kSetNumberClips);
+  if (keepResult) {
+    ctx.AnnounceStages.resultStage = resultStage;
+  } else {
+    StopRanges(ctx, kResultClips);
+  }
 }
 
 bool AdvanceAnnouncements(GameContext& ctx) {
@@ -321,7 +339,10 @@ bool AdvanceAnnouncements(GameContext& ctx) {
 }
 
 bool BusyForKeys(const GameContext& ctx) {
-  return ctx.crowdMissPlaying || ctx.crowdCheerPlaying || ctx.AnnounceStages.resultStage;
+  // The crowd flags belong to the computer match, the pending points to the
+  // partner match; each stays clear in the other.
+  return ctx.crowdMissPlaying || ctx.crowdCheerPlaying || ctx.AnnounceStages.resultStage ||
+         ctx.lostPointPending || ctx.wonPointPending;
 }
 
 namespace {

@@ -4,9 +4,9 @@
 #include <array>
 #include <cstdlib>
 
+#include "game/context/game_context.h"
 #include "game/match/computer_match.h"
 #include "game/match/match_clips.h"
-#include "game/context/game_context.h"
 #include "platform/keyboard/virtual_keys.h"
 
 namespace ci = clip_index;
@@ -65,24 +65,24 @@ size_t FreeApplauseClip(GameContext& ctx, size_t start) {
   }
 }
 
-void PlayApplause(GameContext& ctx) {
+void PlayApplause(GameContext& ctx, int32_t volume) {
   const Place3D place = kApplausePlaces[size_t(std::rand() % 4)];
-  int32_t minDistance = 6 + ctx.BackgroundVolume / 200;
+  int32_t minDistance = 6 + volume / 200;
   if (minDistance < 1) minDistance = 1;
   const size_t i = FreeApplauseClip(ctx, size_t(std::rand() % 4));
   const Sound3DControl control = ctx.ApplauseControls[i];
   SoundSetPosition3D(control, place.x, place.y, place.z);
   SoundSetMinDistance3D(control, float(minDistance));
-  SoundPlay(ctx.MatchClips[ci::kApplauseFirst + i], 0, ctx.BackgroundVolume);
+  SoundPlay(ctx.MatchClips[ci::kApplauseFirst + i], 0, volume);
 }
 
 // The crowd heard on the left, then after the echo delay on the right.
-void CrowdPair(GameContext& ctx, size_t first) {
+void CrowdPair(GameContext& ctx, size_t first, int32_t volume) {
   const int32_t leftPan = -1000 * (std::rand() % 5 + 1);
-  SoundPlay(ctx.MatchClips[first], leftPan, ctx.BackgroundVolume);
+  SoundPlay(ctx.MatchClips[first], leftPan, volume);
   MatchWait(uint32_t(ctx.EchoDelay));
   const int32_t rightPan = 1000 * (std::rand() % 5 + 1);
-  SoundPlay(ctx.MatchClips[first + 1], rightPan, ctx.BackgroundVolume);
+  SoundPlay(ctx.MatchClips[first + 1], rightPan, volume);
 }
 
 }  // namespace
@@ -109,30 +109,30 @@ void WearOpponent(GameContext& ctx, int32_t weight) {
   DrawOpponentStamina(ctx);
 }
 
-void CountApplause(GameContext& ctx) {
-  ctx.applauseCountdown -= 1;
-  if (ctx.applauseCountdown >= 0) return;
-  PlayApplause(ctx);
-  ctx.applauseCountdown = std::rand() % 5;
+void CountApplause(GameContext& ctx, int32_t& countdown, int32_t volume) {
+  countdown -= 1;
+  if (countdown >= 0) return;
+  PlayApplause(ctx, volume);
+  countdown = std::rand() % 5;
 }
 
-void CrowdGroan(GameContext& ctx) {
-  CrowdPair(ctx, ci::kMiss);
+void CrowdGroan(GameContext& ctx, int32_t volume) {
+  CrowdPair(ctx, ci::kMiss, volume);
 }
 
-void CrowdCheer(GameContext& ctx) {
-  CrowdPair(ctx, ci::kSuccess);
+void CrowdCheer(GameContext& ctx, int32_t volume) {
+  CrowdPair(ctx, ci::kSuccess, volume);
 }
 
-bool BackgroundVolumeKey(GameContext& ctx, uint32_t key) {
+bool BackgroundVolumeKey(GameContext& ctx, uint32_t key, int32_t& volume) {
   if (key != vk::Letter('D') && key != vk::Letter('U')) return false;
   const Sound background = ctx.MatchClips[ci::kBackground];
   if (!SoundIsLooping(background)) return true;
   if (key == vk::Letter('D')) {
-    ctx.BackgroundVolume = std::max(ctx.BackgroundVolume - kBackgroundStep, kBackgroundQuietest);
+    volume = std::max(volume - kBackgroundStep, kBackgroundQuietest);
   } else {
-    ctx.BackgroundVolume = std::min(ctx.BackgroundVolume + kBackgroundStep, 0);
+    volume = std::min(volume + kBackgroundStep, 0);
   }
-  SoundResumeLoop(background, 0, ctx.BackgroundVolume);
+  SoundResumeLoop(background, 0, volume);
   return true;
 }

@@ -8,10 +8,11 @@
 #include <limits>
 #include <string>
 
+#include "game/context/game_context.h"
 #include "game/match/computer_match.h"
 #include "game/match/match_clips.h"
 #include "game/match/match_score.h"
-#include "game/context/game_context.h"
+#include "game/match/record_file.h"
 
 namespace {
 
@@ -51,18 +52,6 @@ bool IsFlagField(size_t field) {
 
 std::string SavePath(const GameContext& ctx) {
   return ctx.BasePath + "game.dat";
-}
-std::string TemporarySavePath(const GameContext& ctx) {
-  return ctx.BasePath + "game.dat.tmp";
-}
-
-// The text of a number field as the standard decimal conversion reads it:
-// blanks, a sign, the leading digits; 0 when there are none.
-int32_t ReadNumber(const char* field) {
-  char text[kSavedFieldSize];
-  std::copy_n(field, kSavedFieldSize, text);
-  text[kSavedFieldSize - 1] = '\0';
-  return int32_t(std::strtol(text, nullptr, 10));
 }
 
 bool InRange(int32_t value, int32_t low, int32_t high) {
@@ -151,22 +140,8 @@ std::optional<SavedBytes> ReadSaveFile(const GameContext& ctx) {
   return bytes;
 }
 
-// The whole file goes to a temporary name first and replaces the old save
-// only once it is complete, so an interrupted save leaves the old one intact.
 bool WriteSaveFile(const GameContext& ctx, const SavedBytes& bytes) {
-  const std::string temporary = TemporarySavePath(ctx);
-  std::FILE* file = std::fopen(temporary.c_str(), "wb");
-  if (!file) return false;
-  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-  const bool flushed = std::fflush(file) == 0;
-  const bool closed = std::fclose(file) == 0;
-  std::error_code error;
-  if (written && flushed && closed) {
-    std::filesystem::rename(temporary, SavePath(ctx), error);
-    if (!error) return true;
-  }
-  std::filesystem::remove(temporary, error);
-  return false;
+  return ReplaceFile(SavePath(ctx), bytes);
 }
 
 void ClearRallyMotion(GameContext& ctx) {
@@ -217,7 +192,7 @@ SavedFields CollectSavedFields(const GameContext& ctx) {
 SavedBytes FormatSavedFields(const SavedFields& fields) {
   SavedBytes bytes{};
   for (size_t i = 0; i < kSavedFieldCount; ++i) {
-    std::snprintf(bytes.data() + i * kSavedFieldSize, kSavedFieldSize, "%d", fields[i]);
+    WriteFieldNumber(bytes.data() + i * kSavedFieldSize, fields[i]);
   }
   return bytes;
 }
@@ -226,7 +201,7 @@ SavedFields ParseSavedFields(std::span<const char, kSavedMatchSize> bytes) {
   SavedFields fields{};
   for (size_t i = 0; i < kSavedFieldCount; ++i) {
     const char* field = bytes.data() + i * kSavedFieldSize;
-    fields[i] = IsFlagField(i) ? (field[0] != '0' ? 1 : 0) : ReadNumber(field);
+    fields[i] = IsFlagField(i) ? (field[0] != '0' ? 1 : 0) : ReadFieldNumber(field);
   }
   return fields;
 }
@@ -248,7 +223,7 @@ bool SavedMatchReadable(GameContext& ctx) {
   if (!file) return false;
   char first[kSavedFieldSize] = {};
   file.read(first, kSavedFieldSize);
-  return ReadNumber(first) == 1;
+  return ReadFieldNumber(first) == 1;
 }
 
 bool ResumeSavedMatch(GameContext& ctx) {

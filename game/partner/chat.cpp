@@ -146,6 +146,9 @@ void LeaveMatchForChat(GameContext& ctx) {
 
 bool ChatOpen(GameContext& ctx) {
   if (ctx.GameState == StateChat) return true;
+  // A chat that ended before its first tick (the partner was lost) left its
+  // clips loaded.
+  ReleaseBank(ctx.ChatClips);
   if (!LoadBank(ctx, ctx.ChatClips, kChatClipNames)) {
     ctx.TimerActive = 1;
     return false;

@@ -3,8 +3,8 @@
 #include <span>
 #include <string_view>
 
-#include "game/match/computer_match.h"
 #include "game/context/game_context.h"
+#include "game/shell/state_machine.h"
 #include "game/sound/bank.h"
 #include "platform/keyboard/virtual_keys.h"
 
@@ -50,6 +50,7 @@ bool HelpOpen(GameContext& ctx, int kind) {
   if (!LoadBank(ctx, OpenEntries(ctx), views)) return false;
   SoundPlay(ctx.HelpClips[0], 0, 0);
   ctx.HelpCursor = 0;
+  ctx.HelpOpenedFrom = ctx.GameState;
   return true;
 }
 
@@ -81,10 +82,14 @@ void HelpKey(GameContext& ctx, uint32_t key) {
 }
 
 void HelpClose(GameContext& ctx) {
+  HelpDiscard(ctx);
+  ResumeAfterOverlay(ctx, ctx.HelpOpenedFrom);
+}
+
+void HelpDiscard(GameContext& ctx) {
   HelpStopAll(ctx);
   ReleaseBank(ctx.HelpClips);
   ctx.MatchHelpActive = false;
-  if (ctx.GameState == StateMatchComputer) ResumeMatch(ctx);
 }
 
 void HelpStopAll(GameContext& ctx) {

@@ -21,6 +21,10 @@ std::vector<std::string> HelpClipNames(const GameContext& ctx, int kind);
 // False, with nothing loaded and nothing said, when an entry is missing.
 bool HelpOpen(GameContext& ctx, int kind);
 void HelpKey(GameContext& ctx, uint32_t key);
-// Releases the help and resumes the match.
+// Releases the help and hands the keys back, through the state machine, to
+// the screen it was opened over.
 void HelpClose(GameContext& ctx);
+// Releases the help without handing anything back: the screen under it is
+// being left.
+void HelpDiscard(GameContext& ctx);
 void HelpStopAll(GameContext& ctx);

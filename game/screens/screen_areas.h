@@ -50,6 +50,8 @@ struct ScreenAreas {
   std::array<Sound, 22> HelpClips{};
   int32_t HelpCount = 0;
   int32_t HelpCursor = 0;
+  // The state the help was opened over; it gets the keys back on closing.
+  uint32_t HelpOpenedFrom = 0;
 
   // Numbers, words and letters, and the phrase being said with them.
   std::array<Sound, 64> ScoreClips{};

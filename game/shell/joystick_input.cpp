@@ -2,6 +2,7 @@
 
 #include "game/context/game_context.h"
 #include "game/match/computer_match.h"
+#include "game/match/partner_match.h"
 #include "game/screens/speaker_joystick_test.h"
 #include "platform/joystick/joystick.h"
 #include "platform/keyboard/virtual_keys.h"
@@ -38,23 +39,26 @@ constexpr ButtonKey kMatchButtonKeys[kLatchedButtons] = {
 constexpr int kTestEventOfStick[] = {1, 3, 0, 2, 4, -1};
 constexpr int kTestEventOfFirstButton = 5;
 
-void DeliverToComputerMatch(GameContext& ctx, JoystickEvent event) {
+// The joystick means the same in both matches; each gets it through its own
+// handlers.
+void DeliverToMatch(GameContext& ctx, JoystickEvent event, MatchKeyHandler key,
+                    void (*joystick)(GameContext&, uint32_t, bool)) {
   switch (event.kind) {
     case Kind::Left:
-      ComputerMatchJoystick(ctx, platform::vk::kLeft, true);
+      joystick(ctx, platform::vk::kLeft, true);
       break;
     case Kind::Right:
-      ComputerMatchJoystick(ctx, platform::vk::kRight, true);
+      joystick(ctx, platform::vk::kRight, true);
       break;
     case Kind::CentreX:
-      ComputerMatchJoystick(ctx, platform::vk::kLeft, false);
+      joystick(ctx, platform::vk::kLeft, false);
       break;
     case Kind::Up:
-      ComputerMatchJoystick(ctx, platform::vk::kUp, true);
+      joystick(ctx, platform::vk::kUp, true);
       break;
     case Kind::ButtonDown: {
       const ButtonKey& button = kMatchButtonKeys[event.button];
-      ComputerMatchKey(ctx, button.key, false, button.leftSide);
+      key(ctx, button.key, false, button.leftSide);
       break;
     }
     default:
@@ -122,7 +126,10 @@ void DeliverJoystickEvent(GameContext& ctx, JoystickEvent event) {
   if (!PassesButtonLatch(ctx, event)) return;
   switch (ctx.GameState) {
     case StateMatchComputer:
-      DeliverToComputerMatch(ctx, event);
+      DeliverToMatch(ctx, event, ComputerMatchKey, ComputerMatchJoystick);
+      break;
+    case StateMatchPartner:
+      DeliverToMatch(ctx, event, PartnerMatchKey, PartnerMatchJoystick);
       break;
     case StateJoystickTest:
       DeliverToJoystickTest(ctx, event);

@@ -2,6 +2,7 @@
 
 #include "game/context/game_context.h"
 #include "game/match/computer_match.h"
+#include "game/match/partner_match.h"
 #include "game/partner/chat.h"
 #include "game/shell/chat_controls.h"
 #include "game/shell/key_event.h"
@@ -59,6 +60,7 @@ void OnTextTyped(GameContext& ctx, const platform::WindowEvent& event) {
 }
 
 void RaiseHelpRequest(GameContext& ctx) {
-  if (ctx.MatchHelpActive || ctx.GameState != StateMatchComputer) return;
-  ctx.MatchHelpActive = StartHelp(ctx);
+  if (ctx.MatchHelpActive) return;
+  if (ctx.GameState == StateMatchComputer) ctx.MatchHelpActive = StartHelp(ctx);
+  if (ctx.GameState == StateMatchPartner) ctx.MatchHelpActive = StartPartnerHelp(ctx);
 }

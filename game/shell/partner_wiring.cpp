@@ -1,6 +1,9 @@
 #include "game/shell/partner_wiring.h"
 
 #include "game/context/game_context.h"
+#include "game/match/partner_match.h"
+#include "game/match/partner_messages.h"
+#include "game/match/partner_record.h"
 #include "game/partner/chat.h"
 #include "game/partner/lobby.h"
 #include "game/partner/lobby_web.h"
@@ -23,4 +26,11 @@ void WirePartnerLink(GameContext& ctx) {
   routes.ChatClose = ChatClose;
   routes.ChatReceive = ChatReceive;
   routes.ChatPartnerWriting = ChatPartnerWriting;
+  routes.PartnerLost = PartnerLost;
+  routes.ReceiveScore = ReceiveScore;
+  routes.ReceivePartnerEvent = ReceivePartnerEvent;
+  routes.PausePartnerMatch = PausePartnerMatch;
+  routes.ResumePartnerMatch = ResumePartnerMatch;
+  routes.PlaceBall = PlaceBall;
+  routes.LoadPartnerRecord = LoadPartnerRecord;
 }

@@ -2,6 +2,7 @@
 
 #include "game/context/game_context.h"
 #include "game/match/computer_match.h"
+#include "game/match/partner_match.h"
 #include "game/partner/chat.h"
 #include "game/partner/connection_check.h"
 #include "game/partner/lobby.h"
@@ -44,6 +45,9 @@ bool DispatchKey(GameContext& ctx, uint32_t key, bool repeat, bool leftSide) {
     case StateMatchComputer:
       ComputerMatchKey(ctx, key, repeat, leftSide);
       return true;
+    case StateMatchPartner:
+      PartnerMatchKey(ctx, key, repeat, leftSide);
+      return true;
     case StateJoystickTest:
       JoystickTestKey(ctx, key);
       return true;
@@ -65,6 +69,9 @@ void DispatchKeyUp(GameContext& ctx, uint32_t key) {
   switch (ctx.GameState) {
     case StateMatchComputer:
       ComputerMatchKeyUp(ctx, key);
+      break;
+    case StateMatchPartner:
+      PartnerMatchKeyUp(ctx, key);
       break;
     default:
       break;
@@ -100,6 +107,9 @@ void DispatchTick(GameContext& ctx) {
     case StateLobby:
       LobbyTick(ctx);
       break;
+    case StateMatchPartner:
+      PartnerMatchTick(ctx);
+      break;
     default:
       break;
   }
@@ -109,12 +119,13 @@ bool EnterStateScreen(GameContext& ctx) {
   switch (ctx.GameState) {
     case StateMatchComputer:
       return StartComputerMatch(ctx);
+    case StateMatchPartner:
+      return InitPartnerMatch(ctx);
     case StateJoystickTest:
       return EnterJoystickTest(ctx);
     // The partner game's screens are not part of this program yet: they fail
     // to start, as a screen whose clips did not load, so that no caller leaves
     // the player in a state that takes no key and no tick.
-    case StateMatchPartner:
     case StateLobby:
     case StateChat:
     case StateConnectionCheck:
@@ -132,4 +143,18 @@ void AdvanceStage(GameContext& ctx) {
   }
   ctx.GameState = StateGameOver;
   PlayEndingSound(ctx);
+}
+
+void ResumeAfterOverlay(GameContext& ctx, uint32_t openedFrom) {
+  if (ctx.GameState != openedFrom) return;
+  switch (ctx.GameState) {
+    case StateMatchComputer:
+      ResumeMatch(ctx);
+      break;
+    case StateMatchPartner:
+      ReturnFromPartnerHelp(ctx);
+      break;
+    default:
+      break;
+  }
 }

@@ -18,3 +18,7 @@ bool EnterStateScreen(GameContext& ctx);
 // A match screen finished a stage of play: the next stage's screen starts,
 // or after the last stage (or a screen that cannot start) the game is over.
 void AdvanceStage(GameContext& ctx);
+// An overlay opened over the screen of `openedFrom` (the help) has closed:
+// that screen takes keys and ticks again, unless the game has left it
+// meanwhile.
+void ResumeAfterOverlay(GameContext& ctx, uint32_t openedFrom);

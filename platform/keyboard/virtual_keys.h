@@ -28,6 +28,7 @@ constexpr uint32_t kLetterA = 65;  // 'A' .. 'Z' are 65 .. 90
 constexpr uint32_t kF1 = 112;      // F1 .. F12 are 112 .. 123
 constexpr uint32_t kF2 = 113;
 constexpr uint32_t kF3 = 114;
+constexpr uint32_t kF4 = 115;
 constexpr uint32_t kF5 = 116;
 constexpr uint32_t kF6 = 117;
 constexpr uint32_t kF7 = 118;

@@ -2,11 +2,11 @@
 
 #include <cstdlib>
 
+#include "game/context/game_context.h"
 #include "game/match/computer_match.h"
 #include "game/match/match_score.h"
 #include "game/match/opponent_crowd.h"
 #include "game/screens/score_announcer.h"
-#include "game/context/game_context.h"
 #include "tests/match/match_fixture.h"
 
 namespace match_test {
@@ -495,10 +495,10 @@ INSTANTIATE_TEST_SUITE_P(PointEnds, CrowdTest,
 TEST_F(RallyTest, ApplauseIsPlacedAroundTheListener) {
   ctx->BackgroundVolume = -1000;
   ctx->applauseCountdown = 1;
-  CountApplause(*ctx);
+  CountApplause(*ctx, ctx->applauseCountdown, ctx->BackgroundVolume);
   EXPECT_EQ(ctx->applauseCountdown, 0) << "not yet below zero";
   const size_t mark = CallMark();
-  CountApplause(*ctx);
+  CountApplause(*ctx, ctx->applauseCountdown, ctx->BackgroundVolume);
   EXPECT_GE(ctx->applauseCountdown, 0);
   EXPECT_LE(ctx->applauseCountdown, 4);
   std::vector<platform::SimAudioDevice::ClipState> applause;
@@ -517,11 +517,11 @@ TEST_F(RallyTest, ApplauseIsPlacedAroundTheListener) {
 TEST_F(RallyTest, FifthApplauseWaitsForAFreeClip) {
   for (int i = 0; i < 4; ++i) {
     ctx->applauseCountdown = 0;
-    CountApplause(*ctx);
+    CountApplause(*ctx, ctx->applauseCountdown, ctx->BackgroundVolume);
   }
   const uint64_t before = clock.NowMs();
   ctx->applauseCountdown = 0;
-  CountApplause(*ctx);
+  CountApplause(*ctx, ctx->applauseCountdown, ctx->BackgroundVolume);
   EXPECT_GT(clock.NowMs(), before) << "waited until one applause ended";
 }
 
