@@ -31,14 +31,15 @@ bool IsHostAndPortCharacter(char c) {
          c == '[' || c == ']';
 }
 
-// Only "http://" or "https://" and a host with an optional port: anything
+// Only "http://" and a host with an optional port, as the lobby's requests
+// are made: anything
 // else (paths, user names, spaces) could make the requests go somewhere the
 // player did not mean.
 std::optional<std::string> ServerValue(std::string_view value) {
   while (value.ends_with('/')) value.remove_suffix(1);
   std::string_view host = value;
-  if (!host.starts_with("http://") && !host.starts_with("https://")) return std::nullopt;
-  host.remove_prefix(host.find("://") + 3);
+  if (!host.starts_with("http://")) return std::nullopt;
+  host.remove_prefix(std::string_view("http://").size());
   if (host.empty() || host.front() == ':' || host.back() == ':' ||
       !std::all_of(host.begin(), host.end(), IsHostAndPortCharacter))
     return std::nullopt;

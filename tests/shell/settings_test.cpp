@@ -52,8 +52,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "link_address = 127.0.0.2\n",
                   With("http://lobby.example.org:8080", "bob", "42", "127.0.0.2")},
         ParseCase{"blanks_tabs_and_carriage_returns",
-                  "  server\t=\thttps://h.example  \r\n\tidentifier=  bo b \r\n",
-                  With("https://h.example", "bo b", "", "")},
+                  "  server\t=\thttp://h.example  \r\n\tidentifier=  bo b \r\n",
+                  With("http://h.example", "bo b", "", "")},
         ParseCase{"comments_and_lines_without_equals",
                   "# server = http://x\nidentifier bob\n#identifier = eve\nnonsense\n",
                   With(kDefaultServer, kLogin, "", "")},
@@ -61,10 +61,11 @@ INSTANTIATE_TEST_SUITE_P(
                   With(kDefaultServer, kLogin, "", "")},
         ParseCase{"trailing_slash_dropped", "server = http://10.0.0.1:8750//\n",
                   With("http://10.0.0.1:8750", kLogin, "", "")},
-        ParseCase{"server_of_another_scheme_or_with_a_path_keeps_default",
-                  "server = ftp://x\nserver = http://x/other?y=1\nserver = http://\n"
-                  "server = http://user@host\nserver = http://x:\n",
-                  With(kDefaultServer, kLogin, "", "")},
+        ParseCase{
+            "server_of_another_scheme_or_with_a_path_keeps_default",
+            "server = ftp://x\nserver = https://x\nserver = http://x/other?y=1\nserver = http://\n"
+            "server = http://user@host\nserver = http://x:\n",
+            With(kDefaultServer, kLogin, "", "")},
         ParseCase{"an_odd_value_keeps_the_good_one_before_it",
                   "server = http://good:1\nserver = file:///etc/passwd\n",
                   With("http://good:1", kLogin, "", "")},
