@@ -27,12 +27,17 @@ bool IsVoice(const std::string& name) {
   return !StartsWith(name, "level1\\apl");
 }
 
+// How a player meets a ball coming: runs until it sounds straight ahead and
+// strikes then, or strikes at once, straight ahead or not (and, missing
+// three times, loses the point quickly).
+enum class Style { Runner, Hasty };
+
 // A player who knows the match only by what the game plays: the serve and
 // crowd clips, the ball's pan and loudness, the own fall. Never a field of
 // the game.
 class BlindPlayer {
  public:
-  BlindPlayer(LinkedGame& game, bool runs) : game_(game), runs_(runs) {}
+  BlindPlayer(LinkedGame& game, Style style) : game_(game), style_(style) {}
 
   void Listen() {
     for (const SimAudioDevice::Call& call : game_.audio.Calls()) {
@@ -56,21 +61,27 @@ class BlindPlayer {
       return;
     }
     const std::optional<SimAudioDevice::ClipState> ball = NearestBall();
-    const bool coming = ball && lastVolume_ && ball->volume > *lastVolume_;
+    // The ball moves every other tick: louder means coming, quieter going,
+    // and between two steps it is still doing what it did.
+    if (!ball) {
+      coming_ = false;
+    } else if (lastVolume_ && ball->volume != *lastVolume_) {
+      coming_ = ball->volume > *lastVolume_;
+    }
     lastVolume_ = ball ? std::optional<int32_t>(ball->volume) : std::nullopt;
+    const bool coming = coming_;
     // A ball that fades away is no reason to wait with the serve.
     if (!coming) {
       LetGo();
       if (toServe_ && !SomeoneSpeaks()) Press(13);  // Enter
       return;
     }
-    if (ball->pan > -600 && ball->pan < 600) {
+    if (style_ == Style::Hasty || (ball->pan > -600 && ball->pan < 600)) {
       LetGo();
       Press(32);  // Space
       ++strokes_;
       return;
     }
-    if (!runs_) return;
     const uint32_t way = ball->pan < 0 ? 37 : 39;
     if (held_ == way && !game_.audio.IsSounding("level1\\run.vgz")) LetGo();
     Hold(way);
@@ -111,12 +122,13 @@ class BlindPlayer {
   }
 
   LinkedGame& game_;
-  bool runs_;
+  Style style_;
   uint32_t held_ = 0;
   bool myServe_ = false;
   bool toServe_ = false;
   bool fallen_ = false;
   std::optional<int32_t> lastVolume_;
+  bool coming_ = false;
   std::string ending_;
   int strokes_ = 0;
 };
@@ -135,8 +147,8 @@ class PartnerBlindPlayersTest : public PartnerMatchTest {};
 
 TEST_F(PartnerBlindPlayersTest, TwoPlayersPlayAWholeMatchByEarToTheSameEnd) {
   ASSERT_NO_FATAL_FAILURE(StartMatch());
-  BlindPlayer runner(gameA, true);
-  BlindPlayer stander(gameB, false);
+  BlindPlayer runner(gameA, Style::Runner);
+  BlindPlayer hasty(gameB, Style::Hasty);
 
   const auto playing = [](const LinkedGame& game) {
     return game.ctx->GameState == StateMatchPartner;
@@ -145,7 +157,7 @@ TEST_F(PartnerBlindPlayersTest, TwoPlayersPlayAWholeMatchByEarToTheSameEnd) {
   int ticks = 0;
   for (; ticks < kMaxTicks && (playing(gameA) || playing(gameB)); ++ticks) {
     clock.Advance(50);
-    for (auto [game, player] : {std::pair{&gameA, &runner}, std::pair{&gameB, &stander}}) {
+    for (auto [game, player] : {std::pair{&gameA, &runner}, std::pair{&gameB, &hasty}}) {
       if (!playing(*game)) continue;
       game->Pump();
       if (game->ctx->TimerActive) DispatchTick(*game->ctx);
@@ -166,8 +178,8 @@ TEST_F(PartnerBlindPlayersTest, TwoPlayersPlayAWholeMatchByEarToTheSameEnd) {
   EXPECT_EQ(a.playerSets + a.opponentSets, 3);
   LinkedGame& winner = a.playerSets > a.opponentSets ? gameA : gameB;
   LinkedGame& loser = &winner == &gameA ? gameB : gameA;
-  const BlindPlayer& winnerEar = &winner == &gameA ? runner : stander;
-  const BlindPlayer& loserEar = &winner == &gameA ? stander : runner;
+  const BlindPlayer& winnerEar = &winner == &gameA ? runner : hasty;
+  const BlindPlayer& loserEar = &winner == &gameA ? hasty : runner;
   EXPECT_EQ(winner.ctx->EndingKind, 20u);
   EXPECT_EQ(loser.ctx->EndingKind, 40u);
   EXPECT_EQ(winnerEar.ending(), "game\\victory1.vgz");
