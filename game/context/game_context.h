@@ -7,8 +7,10 @@
 
 #include "game/context/game_state.h"
 #include "game/match/match_areas.h"
+#include "game/partner/chat_areas.h"
 #include "game/partner/lobby_areas.h"
 #include "game/partner/partner_areas.h"
+#include "game/scores/score_areas.h"
 #include "game/screens/screen_areas.h"
 
 namespace platform {
@@ -25,7 +27,7 @@ constexpr size_t kFileBufferSize = 10'000'000;
 // every module is handed it directly. The screens keep their banks, cursors and
 // flags in their own areas, gathered here as bases so that each stays in the
 // folder of its screens.
-struct GameContext : ScreenAreas, MatchAreas, PartnerAreas, LobbyAreas {
+struct GameContext : ScreenAreas, MatchAreas, PartnerAreas, LobbyAreas, ScoreAreas, ChatAreas {
   // Shell
   uint32_t GameState = StateIntro;
   uint32_t TimerActive = 0;

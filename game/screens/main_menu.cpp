@@ -5,6 +5,7 @@
 #include "game/context/game_context.h"
 #include "game/match/saved_match.h"
 #include "game/partner/connection_check.h"
+#include "game/scores/send_score.h"
 #include "game/screens/difficulty_menu.h"
 #include "game/screens/learn_menu.h"
 #include "game/screens/score_announcer.h"
@@ -88,11 +89,11 @@ void FinalScoreItem(GameContext& ctx) {
   StartFinalScore(ctx);
 }
 
-// Sending the score is not part of this program yet: with a score to send it
-// fails to start, which leaves the player in the menu without a sound.
 void SendScoreItem(GameContext& ctx) {
   if (ctx.Score == 0) return;
+  ctx.GameState = StateSendScore;
   StopMainMenuSounds(ctx);
+  if (!SendScoreEnter(ctx)) ctx.GameState = StateMainMenu;
 }
 
 void SpeakerTestItem(GameContext& ctx) {

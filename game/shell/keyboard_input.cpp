@@ -3,6 +3,7 @@
 #include "game/context/game_context.h"
 #include "game/match/computer_match.h"
 #include "game/match/partner_match.h"
+#include "game/partner/chat.h"
 #include "game/shell/chat_controls.h"
 #include "game/shell/key_event.h"
 #include "game/shell/main_window.h"
@@ -12,10 +13,13 @@
 
 namespace {
 
+// Alt combinations do nothing in the chat, and the character an Alt+letter
+// would make is not typed either.
 void ChatKeyDown(GameContext& ctx, const platform::WindowEvent& event) {
-  if (IsSystemKey(event.key)) return;
+  ctx.ChatTextSwallowed = IsSystemKey(event.key);
+  if (ctx.ChatTextSwallowed) return;
   if (IsChatKey(event.key.virtualKey)) {
-    HandleChatKey(ctx, event.key.virtualKey);
+    ChatKey(ctx, event.key.virtualKey);
     return;
   }
   ctx.MainWindow->DefaultHandling(event);
@@ -52,7 +56,7 @@ void OnKeyUp(GameContext& ctx, const platform::WindowEvent& event) {
 }
 
 void OnTextTyped(GameContext& ctx, const platform::WindowEvent& event) {
-  if (ctx.ChatActive) ctx.MainWindow->DefaultHandling(event);
+  if (ctx.ChatActive && !ctx.ChatTextSwallowed) ChatTextTyped(ctx, event);
 }
 
 void RaiseHelpRequest(GameContext& ctx) {

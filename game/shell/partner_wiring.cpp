@@ -4,6 +4,7 @@
 #include "game/match/partner_match.h"
 #include "game/match/partner_messages.h"
 #include "game/match/partner_record.h"
+#include "game/partner/chat.h"
 #include "game/partner/lobby.h"
 #include "game/partner/lobby_web.h"
 #include "game/speech/speech_link.h"
@@ -21,6 +22,10 @@ void WirePartnerLink(GameContext& ctx) {
   routes.LeaveLobby = LeaveLobby;
   routes.LobbyRemove = LobbyRemove;
   routes.QuitSpeechServer = QuitSpeechServer;
+  routes.ChatOpen = ChatOpen;
+  routes.ChatClose = ChatClose;
+  routes.ChatReceive = ChatReceive;
+  routes.ChatPartnerWriting = ChatPartnerWriting;
   routes.PartnerLost = PartnerLost;
   routes.ReceiveScore = ReceiveScore;
   routes.ReceivePartnerEvent = ReceivePartnerEvent;

@@ -3,8 +3,10 @@
 #include "game/context/game_context.h"
 #include "game/match/computer_match.h"
 #include "game/match/partner_match.h"
+#include "game/partner/chat.h"
 #include "game/partner/connection_check.h"
 #include "game/partner/lobby.h"
+#include "game/scores/send_score.h"
 #include "game/screens/difficulty_menu.h"
 #include "game/screens/intro_exit.h"
 #include "game/screens/learn_menu.h"
@@ -48,6 +50,9 @@ bool DispatchKey(GameContext& ctx, uint32_t key, bool repeat, bool leftSide) {
       return true;
     case StateJoystickTest:
       JoystickTestKey(ctx, key);
+      return true;
+    case StateSendScore:
+      SendScoreKey(ctx, key);
       return true;
     case StateLobby:
       LobbyKey(ctx, key);
@@ -95,6 +100,9 @@ void DispatchTick(GameContext& ctx) {
       break;
     case StateMatchComputer:
       ComputerMatchTick(ctx);
+      break;
+    case StateChat:
+      ChatTick(ctx);
       break;
     case StateLobby:
       LobbyTick(ctx);

@@ -138,7 +138,11 @@ struct SdlWindow::State {
                                                        kControlText, uint32_t(box.w - 4));
     if (!text) return;
     if (SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer, text)) {
-      const SDL_Rect source{0, 0, std::min(text->w, box.w - 4), std::min(text->h, box.h - 4)};
+      // A box the player types into shows its last lines, where the typing is.
+      const int inside = box.h - 4;
+      const bool typedInto = control.spec.textBox && !control.spec.readOnly;
+      const int top = typedInto ? std::max(0, text->h - inside) : 0;
+      const SDL_Rect source{0, top, std::min(text->w, box.w - 4), std::min(text->h, inside)};
       const SDL_Rect target{box.x + 2, box.y + 2, source.w, source.h};
       SDL_RenderCopy(renderer, texture, &source, &target);
       SDL_DestroyTexture(texture);

@@ -49,9 +49,13 @@ void SimWindow::DefaultHandling(const WindowEvent& event) {
     return;
   std::string& text = focused->second.spec.text;
   if (event.kind == WindowEvent::Kind::Text) text += event.text;
-  if (event.kind == WindowEvent::Kind::KeyDown && event.key.virtualKey == vk::kBackspace &&
-      !text.empty())
+  if (event.kind != WindowEvent::Kind::KeyDown || event.key.virtualKey != vk::kBackspace) return;
+  // Backspace takes a whole UTF-8 character, as the real window's does.
+  while (!text.empty()) {
+    const bool continuation = (uint8_t(text.back()) & 0xC0) == 0x80;
     text.pop_back();
+    if (!continuation) break;
+  }
 }
 
 void SimWindow::CreateControl(const ControlSpec& spec) {
