@@ -3,9 +3,9 @@
 #include <array>
 #include <string_view>
 
+#include "game/context/game_context.h"
 #include "game/screens/main_menu.h"
 #include "game/screens/score_announcer.h"
-#include "game/context/game_context.h"
 #include "platform/keyboard/virtual_keys.h"
 
 namespace {
@@ -72,10 +72,10 @@ void PlayExitSentence(GameContext& ctx) {
 void PlayEndingSound(GameContext& ctx) {
   SoundRelease(ctx.EndingClip);
   const std::string_view name = EndingClipName(ctx);
-  if (name.empty()) return;
-  ctx.EndingClip = LoadSound(ctx, name);
-  if (!ctx.EndingClip) return;
+  if (!name.empty()) ctx.EndingClip = LoadSound(ctx, name);
   SoundPlay(ctx.EndingClip, 0, 0);
+  // The ticks run even without a clip: the match has stopped them, and the
+  // player would otherwise be left in silence until pressing Control.
   ctx.TimerActive = 1;
 }
 

@@ -1,11 +1,12 @@
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "game/context/game_context.h"
 #include "game/screens/intro_exit.h"
 #include "game/screens/main_menu.h"
-#include "game/context/game_context.h"
 #include "platform/keyboard/virtual_keys.h"
 #include "tests/screens/screens_fixture.h"
 
@@ -119,6 +120,19 @@ TEST_F(IntroExitTest, TheEndingLeadsToTheFinalScoreAndThenTheMenu) {
             (std::vector<std::string>{"game\\victory1.vgz", "score\\say_final_score.vgz",
                                       "score\\3.vgz", "score\\hundred.vgz", "score\\say_points.vgz",
                                       "menu\\bgrn.vgz", "menu\\start_game.vgz"}));
+}
+
+TEST_F(IntroExitTest, AMissingEndingClipStillLeadsToTheFinalScore) {
+  ReachMainMenuItem(MainMenuStartGame);
+  std::remove((ctx->BasePath + "game/victory1.vgz").c_str());
+  ctx->TimerActive = 0;  // as a match leaves it
+  ctx->GameState = StateGameOver;
+  ctx->EndingKind = 20;
+  ctx->Score = 300;
+  PlayEndingSound(*ctx);
+  EXPECT_FALSE(ctx->EndingClip);
+  TickFor(100);
+  EXPECT_EQ(ctx->GameState, StateFinalScore);
 }
 
 TEST_F(IntroExitTest, ControlCutsTheEndingAndTheScoreFollowsAtOnce) {
