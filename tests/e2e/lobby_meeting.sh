@@ -140,6 +140,29 @@ use_session ann
 heard_in_order ann "level1/s1.vgz R" "level1/s1.vgz L" "level1/g1.vgz R" "level1/g1.vgz L" \
   "level2/serv2.vgz R" "level2/serv2.vgz L" || fail "Ann did not hear the opening of a match Bob serves in"
 
+# Bob serves with Enter: Ann hears his stroke, then the ball coming.
+use_session bob
+session_press Return
+sleep 2
+use_session ann
+heard_in_order ann "level2/serv2.vgz L" "level1/blow.vgz C" ||
+  fail "Ann did not hear Bob's serve"
+heard ann | sed -n '/^level1\/blow\.vgz/,$p' | grep -q '^level1/ball\.vgz' ||
+  fail "Ann did not hear the ball Bob served"
+
+# P on Ann's game pauses both: each hears the pause clips last. P again
+# resumes both.
+session_press p
+sleep 1
+for name in ann bob; do
+  use_session "$name"
+  [ "$(heard "$name" | tail -n 2 | sort | tr '\t\n' ' ;')" = "game/pause.vgz C;level2/pause.vgz C;" ] ||
+    fail "$name's game did not pause when Ann pressed P"
+done
+use_session ann
+session_press p
+sleep 1
+
 # Escape on Bob's game: Ann's hears the lost-connection clip, then both
 # games end the match and are back on the main menu's partner item.
 use_session bob
