@@ -1,13 +1,17 @@
 #!/usr/bin/env bash
-# Two real games meet in the lobby: each under its own Xvfb with OpenAL Soft's
-# wave writer, in a game folder of its own whose courtwise.conf gives it the
-# link address 127.0.0.2 or 127.0.0.3, both on one real courtwise-server.
+# Two real games meet in the lobby and play: each under its own Xvfb with
+# OpenAL Soft's wave writer, in a game folder of its own whose courtwise.conf
+# gives it the link address 127.0.0.2 or 127.0.0.3, both on one real
+# courtwise-server, both on a sound tree in which every clip is a tone of its
+# own pitch, so that each recording can be read back clip by clip.
 # Both players choose "play with a partner" and answer Y; the server then
 # lists both. Bob (second in the list) presses Down and Enter to invite Ann
-# (first); Ann's game takes the invitation and Ann answers Y. Until the
-# partner match exists the match cannot start, so both games return to the
-# main menu and leave the web lobby: the server's list is empty again, and
-# both games still run and quit normally. Usage: lobby_meeting.sh GAME_DIR
+# (first); Ann's game takes the invitation and Ann answers Y. Both games are
+# then in the match: each hears its opening, Bob serves with Enter and Ann
+# hears the ball, P on one game pauses both, and Escape on Bob's game leads
+# Ann's to the lost-connection clip. Both return to the main menu, the
+# server's list is empty again, and both games quit normally.
+# Usage: lobby_meeting.sh GAME_DIR
 set -uo pipefail
 
 game_dir=$1
@@ -41,8 +45,23 @@ fail() {
   echo "FAIL: $*"
   for name in ann bob; do
     [ -n "${SAVED[$name]:-}" ] && { use_session "$name"; tail -n 20 "$SESSION_DIR"/*.err 2>/dev/null; }
+    [ -n "${SAVED[$name]:-}" ] && { echo "$name heard:"; heard "$name"; }
   done
   exit 1
+}
+
+# The clips a game's recording holds so far, one "name<TAB>side" a line.
+heard() {
+  /usr/bin/python3 "$here/tone_tree.py" listen "$tones" "$SESSION_DIR/$1.wav" | cut -f2,3
+}
+# Whether the game has heard these clips one after the other, with nothing
+# between them; the clips are given as "name side" arguments.
+heard_in_order() {
+  local name=$1 all block
+  shift
+  all=$(heard "$name" | tr '\t\n' ' ;')
+  block=$(printf '%s;' "$@")
+  [[ "$all" == *"$block"* ]]
 }
 
 listed() {
@@ -55,6 +74,9 @@ print(opener.open(sys.argv[1], timeout=5).read().decode(), end="")' \
 [ -x "$game_dir/courtwise" ] || fail "$game_dir/courtwise has not been built"
 [ -x "$game_dir/courtwise-server" ] || fail "$game_dir/courtwise-server has not been built"
 [ -f "$game_dir/level3/question.vgz" ] || fail "the game folder lacks the sound tree"
+[ -x "$game_dir/courtwise-clip" ] || fail "$game_dir/courtwise-clip has not been built"
+tones="$SCRATCH/tones"
+/usr/bin/python3 "$here/tone_tree.py" make "$game_dir" "$tones" || fail "no tone tree"
 
 "$game_dir/courtwise-server" --listen 127.0.0.1:0 --db "$SCRATCH/lobby.db" \
   >"$SCRATCH/server.out" 2>&1 &
@@ -69,7 +91,7 @@ SERVER="http://$(sed -n 's/^listening on //p' "$SCRATCH/server.out")"
 # One game folder each: its own settings and profile; speech stays off.
 start_player() {
   local name=$1 profile=$2 address=$3
-  session_begin "$game_dir" || fail "no virtual display for $name"
+  session_begin "$tones" || fail "no virtual display for $name"
   rm -f "$SESSION_DIR/game/courtwise.conf" "$SESSION_DIR/game/Voxrelay"
   printf 'server = %s\nlink_address = %s\n' "$SERVER" "$address" >"$SESSION_DIR/game/courtwise.conf"
   printf '%b' "$profile" >"$SESSION_DIR/game/config.dat"
@@ -80,11 +102,13 @@ start_player() {
 start_player ann 'Ann\nLee\nann@example.org\nann7' 127.0.0.2
 start_player bob 'Bob\nRay\nbob@example.org\nbob8' 127.0.0.3
 
-# Into the lobby: the intro cut, item 3, Enter, then Y to the question.
+# Into the lobby: the intro and the hint (short tones) have ended by now;
+# the menu starts on its first item, so two Downs reach the partner item;
+# Enter, then Y to the question.
 for name in ann bob; do
   use_session "$name"
   sleep 1
-  session_press ctrl Down Down Down Return
+  session_press Down Down Return
   sleep 1
   session_press y
   sleep 2
@@ -92,17 +116,68 @@ done
 list=$(listed)
 [[ "$list" == 0\|ann7^Ann^Lee\|bob8^Bob^Ray* ]] || fail "the server does not list both players: $list"
 
-# Bob: Down cuts the key help and lands on Ann; Enter invites her.
+# Bob: the key help (a short tone) has ended and the lobby has moved on to
+# its first entry, Ann; Enter invites her.
 use_session bob
-session_press Down Return
+session_press Return
 sleep 3
 use_session ann
 kill -0 "$GAME_PID" || fail "Ann's game ended"
 session_press y
 sleep 4
 
+# Both games are in the match: each hears the first set, the first game,
+# and who serves: Bob, the inviter.
+sleep 4
+for name in ann bob; do
+  use_session "$name"
+  kill -0 "$GAME_PID" 2>/dev/null || fail "$name's game ended"
+done
+use_session bob
+heard_in_order bob "level1/s1.vgz R" "level1/s1.vgz L" "level1/g1.vgz R" "level1/g1.vgz L" \
+  "level1/serv1.vgz R" "level1/serv1.vgz L" || fail "Bob did not hear the opening of a match he serves in"
+use_session ann
+heard_in_order ann "level1/s1.vgz R" "level1/s1.vgz L" "level1/g1.vgz R" "level1/g1.vgz L" \
+  "level2/serv2.vgz R" "level2/serv2.vgz L" || fail "Ann did not hear the opening of a match Bob serves in"
+
+# Bob serves with Enter: Ann hears his stroke, then the ball coming.
+use_session bob
+session_press Return
+sleep 2
+use_session ann
+heard_in_order ann "level2/serv2.vgz L" "level1/blow.vgz C" ||
+  fail "Ann did not hear Bob's serve"
+heard ann | sed -n '/^level1\/blow\.vgz/,$p' | grep -q '^level1/ball\.vgz' ||
+  fail "Ann did not hear the ball Bob served"
+
+# P on Ann's game pauses both: each hears the pause clips last. P again
+# resumes both.
+session_press p
+sleep 1
+for name in ann bob; do
+  use_session "$name"
+  [ "$(heard "$name" | tail -n 2 | sort | tr '\t\n' ' ;')" = "game/pause.vgz C;level2/pause.vgz C;" ] ||
+    fail "$name's game did not pause when Ann pressed P"
+done
+use_session ann
+session_press p
+sleep 1
+
+# Escape on Bob's game: Ann's hears the lost-connection clip, then both
+# games end the match and are back on the main menu's partner item.
+use_session bob
+session_press Escape
+sleep 5
+use_session ann
+heard_in_order ann "level2/lost_connection.vgz C" "game/say_game_over.vgz C" ||
+  fail "Ann did not hear the lost connection when Bob left"
+for name in ann bob; do
+  use_session "$name"
+  [ "$(heard "$name" | tail -n 2 | tr '\t\n' ' ;')" = "menu/bgrn.vgz C;menu/play_with_partner.vgz C;" ] ||
+    fail "$name's game is not back in the main menu"
+done
 list=$(listed)
-[ "$list" = "0|" ] || fail "after the yes the players are still listed: $list"
+[ "$list" = "0|" ] || fail "after the match the players are still listed: $list"
 for name in ann bob; do
   use_session "$name"
   kill -0 "$GAME_PID" 2>/dev/null || fail "$name's game ended"

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include "game/match/match_clips.h"
 #include "game/partner/connection_check.h"
 #include "game/partner/lobby.h"
 #include "game/partner/partner_link.h"
@@ -71,6 +72,8 @@ class LobbyScreenTest : public testing_support::TwoGamesTest {
     for (std::string_view name : kLobbyClipNames) WriteClip(game, std::string(name));
     for (std::string_view name : kMainMenuClipNames) WriteClip(game, std::string(name));
     for (const std::string& name : kScoreClipNames) WriteClip(game, name);
+    for (size_t i = 0; i < kPartnerClipCount; ++i) WriteClip(game, std::string(PartnerClipName(i)));
+    WriteClip(game, "game\\say_game_over.vgz");  // how a match left early ends
     WriteClip(game, std::string(kConnectionCheckClip));
     WriteWave(game, "level3/new_list.wav");
     WriteWave(game, "level3/reminder.wav");
@@ -144,6 +147,23 @@ class LobbyScreenTest : public testing_support::TwoGamesTest {
     ASSERT_TRUE(PumpUntil(gameA, [&] { return gameA.ctx->AnswerPending; }));
     Run(300);  // the question ends; the inviter is announced and spelled
     ASSERT_FALSE(gameA.ctx->QuestionPlaying);
+  }
+
+  // A answers Y to B's invitation: B connects and says hello, both games
+  // leave the lobby for the match, and the inviter serves.
+  void YesStartsTheMatch() {
+    Press(gameA, 'Y');
+    ASSERT_TRUE(PumpUntil(gameB, [&] { return gameB.ctx->GameState == StateMatchPartner; }));
+    ASSERT_TRUE(PumpUntil(gameA, [&] { return gameA.ctx->GameState == StateMatchPartner; }));
+    EXPECT_EQ(gameB.ctx->iServe, 1);
+    EXPECT_EQ(gameA.ctx->iServe, 0);
+    EXPECT_EQ(gameA.ctx->PartnerLogin, "bob8");
+    EXPECT_EQ(gameB.ctx->PartnerLogin, "ann7");
+    for (LinkedGame* game : {&gameA, &gameB}) {
+      EXPECT_TRUE(game->ctx->partnerMatchRunning) << game->address;
+      EXPECT_TRUE(game->ctx->Link.created) << game->address;
+      for (Sound clip : game->ctx->LobbyClips) EXPECT_FALSE(clip) << game->address;
+    }
   }
 
   testing_support::LobbyServer server;
@@ -299,12 +319,51 @@ TEST_F(LobbyScreenTest, InvitedPlayerHearsTheQuestionAndYesTakesBothGamesOn) {
   Press(gameA, kDown);
   EXPECT_EQ(Heard(gameA), std::vector<std::string>{"level3\\question.vgz"});
   Run(200);
-  // Y: the inviter connects, the match cannot start yet, both reach the main menu
+  ASSERT_NO_FATAL_FAILURE(YesStartsTheMatch());
+}
+
+// Either player's Escape ends the match on both games: the one who stays
+// hears the lost-connection clip; both end in the main menu without a link.
+TEST_F(LobbyScreenTest, EscapeInTheMatchEndsItOnBothGames) {
+  for (bool inviterLeaves : {true, false}) {
+    SCOPED_TRACE(inviterLeaves ? "the inviter leaves" : "the invited player leaves");
+    gameA.ctx->MainMenuCursor = gameB.ctx->MainMenuCursor = MainMenuPartner;
+    ASSERT_NO_FATAL_FAILURE(BInvitesA());
+    ASSERT_NO_FATAL_FAILURE(YesStartsTheMatch());
+    LinkedGame& leaver = inviterLeaves ? gameB : gameA;
+    LinkedGame& stayer = inviterLeaves ? gameA : gameB;
+    Forget(stayer);
+    Press(leaver, kEscape);
+    EXPECT_NE(leaver.ctx->GameState, StateMatchPartner);
+    EXPECT_FALSE(leaver.ctx->Link.created);
+    const std::string lost(PartnerClipName(clip_index::kLostConnection));
+    ASSERT_TRUE(PumpUntil(stayer, [&] { return Sounding(stayer, lost); }));
+    EXPECT_EQ(stayer.ctx->GameState, StateMatchPartner);
+    EXPECT_FALSE(stayer.ctx->Link.created);
+    Run(3000);  // the clip, the ending and the final score run out
+    for (LinkedGame* game : {&gameA, &gameB}) {
+      EXPECT_EQ(game->ctx->GameState, StateMainMenu) << game->address;
+      EXPECT_FALSE(game->ctx->partnerMatchRunning) << game->address;
+    }
+  }
+}
+
+// A game whose match clips are incomplete cannot start the match: it goes
+// back to the main menu and tells the inviter, who is already in the match
+// and hears the lost-connection clip before its match ends too.
+TEST_F(LobbyScreenTest, AMatchThatCannotStartSendsBothGamesToTheMainMenu) {
+  const std::string lost(PartnerClipName(clip_index::kLostConnection));
+  std::filesystem::remove(SoundFilePath(*gameA.ctx, lost));
+  ASSERT_NO_FATAL_FAILURE(BInvitesA());
   Press(gameA, 'Y');
-  ASSERT_TRUE(PumpUntil(gameB, [&] { return gameB.ctx->GameState == StateMainMenu; }));
+  ASSERT_TRUE(PumpUntil(gameB, [&] { return gameB.ctx->GameState == StateMatchPartner; }));
   ASSERT_TRUE(PumpUntil(gameA, [&] { return gameA.ctx->GameState == StateMainMenu; }));
+  ASSERT_TRUE(PumpUntil(gameB, [&] { return Sounding(gameB, lost); }));
+  Run(3000);  // the clip, the ending and the final score run out
   for (LinkedGame* game : {&gameA, &gameB}) {
-    EXPECT_FALSE(game->ctx->LobbyClips[LobbyMusic]);
+    EXPECT_EQ(game->ctx->GameState, StateMainMenu) << game->address;
+    EXPECT_FALSE(game->ctx->partnerMatchRunning) << game->address;
+    EXPECT_FALSE(game->ctx->LobbyClips[LobbyMusic]) << game->address;
     EXPECT_FALSE(game->ctx->Link.created) << game->address;
   }
 }
@@ -369,6 +428,10 @@ TEST_F(LobbyScreenTest, WithoutTheServerYLeadsToTheUrlClipAndTheMainMenu) {
 
 TEST_F(LobbyScreenTest, APortHeldByAnotherProgramLeavesNoLobbyClip) {
   const int holder = ::socket(AF_INET, SOCK_STREAM, 0);
+  // The matches of earlier tests may leave the port in TIME_WAIT; a
+  // listener still holds it against the game's own SO_REUSEADDR.
+  const int on = 1;
+  ::setsockopt(holder, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_port = htons(kFirstLinkPort + 4);
