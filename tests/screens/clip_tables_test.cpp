@@ -309,7 +309,10 @@ TEST_F(ClipTablesTest, EveryBankHoldsItsFilesInSlotOrder) {
        },
        [](GameContext& c) { return std::span<const Sound>(c.HelpClips).first(21); }},
       {"match", kMatchClips, LoadMatchClips,
-       [](GameContext& c) { return std::span<const Sound>(c.MatchClips); }},
+       [](GameContext& c) {
+         // The two slots after these belong to the partner match alone.
+         return std::span<const Sound>(c.MatchClips).first(kMatchClipCount);
+       }},
   };
   for (const BankCase& c : cases) {
     SCOPED_TRACE(c.what);
