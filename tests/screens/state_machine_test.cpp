@@ -69,7 +69,7 @@ TEST_F(AdvanceStageTest, AStageLeadingToAPartnerScreenEndsTheGame) {
 TEST_F(ScreensTest, StatesWithoutAHandlerIgnoreKeysAndTicks) {
   WriteScreenClips();
   LoadStartupBanks();
-  for (uint32_t state : {uint32_t(StateSpeakerTest), uint32_t(StateChat), 3u, 55u, 999u}) {
+  for (uint32_t state : {uint32_t(StateSpeakerTest), 3u, 55u, 999u}) {
     ctx->GameState = state;
     ctx->TimerActive = 1;
     for (uint32_t key : {platform::vk::kEscape, platform::vk::kEnter, platform::vk::kControl}) {
@@ -78,8 +78,11 @@ TEST_F(ScreensTest, StatesWithoutAHandlerIgnoreKeysAndTicks) {
     }
     DispatchTick(*ctx);
     EXPECT_EQ(ctx->GameState, state);
-    EXPECT_EQ(EnterStateScreen(*ctx), state != StateChat) << state;
+    EXPECT_TRUE(EnterStateScreen(*ctx)) << state;
   }
+  // The chat is entered only by opening it, never as the next stage.
+  ctx->GameState = StateChat;
+  EXPECT_FALSE(EnterStateScreen(*ctx));
   EXPECT_TRUE(audio.Calls().empty());
 }
 
