@@ -72,10 +72,12 @@ void PlayExitSentence(GameContext& ctx) {
 void PlayEndingSound(GameContext& ctx) {
   SoundRelease(ctx.EndingClip);
   const std::string_view name = EndingClipName(ctx);
-  if (!name.empty()) ctx.EndingClip = LoadSound(ctx, name);
+  if (name.empty()) return;
+  ctx.EndingClip = LoadSound(ctx, name);
   SoundPlay(ctx.EndingClip, 0, 0);
-  // The ticks run even without a clip: the match has stopped them, and the
-  // player would otherwise be left in silence until pressing Control.
+  // The ticks run on even when the clip cannot be loaded: the match has
+  // stopped them, and the player would otherwise be left in silence until
+  // pressing Control.
   ctx.TimerActive = 1;
 }
 
