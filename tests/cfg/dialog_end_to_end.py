@@ -318,6 +318,32 @@ def session_environment(display):
     return environment
 
 
+def run_in_session(script, arguments):
+    """Runs `script --inside-session ARGUMENTS` on a fresh Xvfb display in a
+    private D-Bus session with the accessibility bus; its exit status."""
+    xvfb, display = start_xvfb()
+    session = None
+    try:
+        session = subprocess.Popen(
+            ["dbus-run-session", "--", sys.executable, os.path.abspath(script),
+             "--inside-session", *arguments],
+            env=session_environment(display), start_new_session=True)
+        try:
+            return session.wait(timeout=SESSION_TIMEOUT)
+        except subprocess.TimeoutExpired:
+            log(f"FAILED: the checks did not finish within {SESSION_TIMEOUT} s")
+            return 1
+    finally:
+        if session is not None:
+            # Everything started inside the session shares its process group.
+            try:
+                os.killpg(session.pid, signal.SIGKILL)
+            except ProcessLookupError:
+                pass
+            session.wait()
+        stop(xvfb)
+
+
 def outside(tool_path):
     if shutil.which("Xvfb") is None:
         log("SKIPPED: Xvfb is not installed (bash tools/install-deps installs it)")
@@ -329,27 +355,7 @@ def outside(tool_path):
 
     with tempfile.TemporaryDirectory(prefix="courtwisecfg-") as folder:
         shutil.copy2(tool_path, os.path.join(folder, "courtwisecfg"))
-        xvfb, display = start_xvfb()
-        session = None
-        try:
-            session = subprocess.Popen(
-                ["dbus-run-session", "--", sys.executable, os.path.abspath(__file__),
-                 "--inside-session", folder],
-                env=session_environment(display), start_new_session=True)
-            try:
-                return session.wait(timeout=SESSION_TIMEOUT)
-            except subprocess.TimeoutExpired:
-                log(f"FAILED: the checks did not finish within {SESSION_TIMEOUT} s")
-                return 1
-        finally:
-            if session is not None:
-                # Everything started inside the session shares its process group.
-                try:
-                    os.killpg(session.pid, signal.SIGKILL)
-                except ProcessLookupError:
-                    pass
-                session.wait()
-            stop(xvfb)
+        return run_in_session(__file__, [folder])
 
 
 def main():

@@ -14,7 +14,6 @@ Each text is also written to standard error. Exit 0 on success, 1 on failure,
 """
 
 import os
-import signal
 import subprocess
 import sys
 import tempfile
@@ -31,7 +30,6 @@ NO_PROFILE = "The game cannot start: there is no profile yet."
 NO_SOUND = "DSound not created"
 SECOND_INIT = "Error in second initialisation"
 NO_DISPLAY = "The game cannot start: there is no display to open the game's window on."
-SESSION_TIMEOUT = 150
 LSAN_SUPPRESSIONS = os.path.join(HERE, "lsan.supp")
 
 
@@ -204,26 +202,7 @@ def outside(source):
         except Failure as failure:
             log(f"FAILED: {failure}")
             return 1
-        xvfb, display = atspi.start_xvfb()
-        session = None
-        try:
-            session = subprocess.Popen(
-                ["dbus-run-session", "--", sys.executable, os.path.abspath(__file__),
-                 "--inside-session", source, scratch],
-                env=atspi.session_environment(display), start_new_session=True)
-            try:
-                return session.wait(timeout=SESSION_TIMEOUT)
-            except subprocess.TimeoutExpired:
-                log(f"FAILED: the checks did not finish within {SESSION_TIMEOUT} s")
-                return 1
-        finally:
-            if session is not None:
-                try:
-                    os.killpg(session.pid, signal.SIGKILL)
-                except ProcessLookupError:
-                    pass
-                session.wait()
-            atspi.stop(xvfb)
+        return atspi.run_in_session(__file__, [source, scratch])
 
 
 def main():

@@ -13,7 +13,6 @@ Exit 0 on success, 1 on failure, 77 (skipped) only when Xvfb is not installed.
 
 import os
 import shutil
-import signal
 import subprocess
 import sys
 import tempfile
@@ -25,7 +24,6 @@ import dialog_end_to_end as session  # noqa: E402
 
 from dialog_end_to_end import Failure, log, wait_for, window_named, xdotool  # noqa: E402
 
-SESSION_TIMEOUT = 150
 WINDOW_TITLE = "Voxtoggle"
 BUTTONS = ["Enable", "Disable", "Close"]
 ON_NAME = "Voxrelay"
@@ -252,27 +250,7 @@ def outside(tool_path):
         if shutil.which(needed) is None:
             log(f"FAILED: {needed} is missing; run bash tools/install-deps")
             return 1
-    xvfb, display = session.start_xvfb()
-    runner = None
-    try:
-        runner = subprocess.Popen(
-            ["dbus-run-session", "--", sys.executable, os.path.abspath(__file__),
-             "--inside-session", os.path.abspath(tool_path)],
-            env=session.session_environment(display), start_new_session=True)
-        try:
-            return runner.wait(timeout=SESSION_TIMEOUT)
-        except subprocess.TimeoutExpired:
-            log(f"FAILED: the checks did not finish within {SESSION_TIMEOUT} s")
-            return 1
-    finally:
-        if runner is not None:
-            # Everything started inside the session shares its process group.
-            try:
-                os.killpg(runner.pid, signal.SIGKILL)
-            except ProcessLookupError:
-                pass
-            runner.wait()
-        session.stop(xvfb)
+    return session.run_in_session(__file__, [os.path.abspath(tool_path)])
 
 
 def main():
