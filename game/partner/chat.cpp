@@ -248,8 +248,8 @@ void ChatClose(GameContext& ctx) {
   ReleaseBank(ctx.ChatClips);
 }
 
-// The controls always show their text from its first line, so the view the
-// player had stays where it was when a line is added below.
+// The list then shows its last lines, so a player who reads the screen sees
+// the line that was just added.
 void AppendLine(GameContext& ctx, platform::ControlId control, std::string_view text) {
   std::string whole = Dialog(ctx).ControlText(control);
   if (!whole.empty()) whole += '\n';

@@ -29,8 +29,11 @@ bool OpenSpeechLink(GameContext& ctx) {
   return true;
 }
 
+// Seen from its start, where the voice begins, even when it is longer than
+// the list.
 void ShowInMessageList(GameContext& ctx, std::string_view text) {
-  if (ctx.MainDialog && ctx.ChatList != 0) ctx.MainDialog->SetControlText(ctx.ChatList, text);
+  if (ctx.MainDialog && ctx.ChatList != 0)
+    ctx.MainDialog->SetControlTextFromStart(ctx.ChatList, text);
 }
 
 // Posting to a server that has gone without a word fails here, silently.

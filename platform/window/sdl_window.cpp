@@ -7,23 +7,59 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/keyboard/pc_keys.h"
 #include "platform/keyboard/virtual_keys.h"
 #include "platform/window/descriptor_watcher.h"
+#include "platform/window/text_layout.h"
+#include "platform/window/window_scale.h"
 
 namespace platform {
 
 namespace {
 
 constexpr const char* kFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+// Sizes in the window's own pixels, before the window is scaled up.
 constexpr int kFontPoints = 10;
+constexpr int kBorder = 1;
+constexpr int kTextMargin = 2;
 constexpr SDL_Color kControlText{0, 0, 0, 255};
 
 struct Control {
   ControlSpec spec;
   bool visible = false;
+  // The text shows from its first line rather than its last.
+  bool fromStart = false;
 };
+
+// Each control keeps its place in the window's own pixels; only its drawing
+// is scaled.
+SDL_Rect Scaled(const Rect& r, int scale) {
+  return SDL_Rect{r.left * scale, r.top * scale, (r.right - r.left) * scale,
+                  (r.bottom - r.top) * scale};
+}
+
+SDL_Rect Inset(const SDL_Rect& box, int by) {
+  return SDL_Rect{box.x + by, box.y + by, std::max(0, box.w - 2 * by), std::max(0, box.h - 2 * by)};
+}
+
+// A box the player types into shows where the typing is, its end; the message
+// list shows what arrived last unless the game put a text there to be read
+// from its start; a caption shows its start.
+TextAnchor AnchorOf(const Control& control) {
+  const bool typedInto = control.spec.textBox && !control.spec.readOnly;
+  if (typedInto) return TextAnchor::End;
+  if (!control.spec.textBox || control.fromStart) return TextAnchor::Start;
+  return TextAnchor::End;
+}
+
+// The largest whole factor that fits the display the window opens on.
+int ScaleOnDisplay(const WindowSpec& spec) {
+  SDL_Rect usable{};
+  if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return 1;
+  return WindowScaleFor(spec.width, spec.height, usable.w, usable.h);
+}
 
 SDL_Surface* SurfaceOfBmp(std::span<const uint8_t> bmp) {
   if (bmp.empty()) return nullptr;
@@ -58,6 +94,8 @@ struct SdlWindow::State {
   TTF_Font* font = nullptr;
   bool ttfStarted = false;
   WindowSpec spec;
+  // Every pixel of the window's own size is drawn as scale x scale pixels.
+  int scale = 1;
   std::map<ControlId, Control> controls;
   ControlId focus = 0;
   // Pushed by the watcher's thread when a watched socket becomes readable.
@@ -123,31 +161,60 @@ struct SdlWindow::State {
   void LoadFont() {
     if (font) return;
     if (!ttfStarted) ttfStarted = TTF_Init() == 0;
-    if (ttfStarted) font = TTF_OpenFont(kFontPath, kFontPoints);
+    // Rendered at the scaled size, so that the text stays sharp.
+    if (ttfStarted) font = TTF_OpenFont(kFontPath, kFontPoints * scale);
   }
 
-  void DrawControl(const Control& control) {
-    const Rect& r = control.spec.rect;
-    const SDL_Rect box{r.left, r.top, r.right - r.left, r.bottom - r.top};
-    SDL_SetRenderDrawColor(renderer, 255, 255, 255, 255);
-    SDL_RenderFillRect(renderer, &box);
-    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-    SDL_RenderDrawRect(renderer, &box);
-    if (!font || control.spec.text.empty()) return;
-    SDL_Surface* text = TTF_RenderUTF8_Blended_Wrapped(font, control.spec.text.c_str(),
-                                                       kControlText, uint32_t(box.w - 4));
-    if (!text) return;
-    if (SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer, text)) {
-      // A box the player types into shows its last lines, where the typing is.
-      const int inside = box.h - 4;
-      const bool typedInto = control.spec.textBox && !control.spec.readOnly;
-      const int top = typedInto ? std::max(0, text->h - inside) : 0;
-      const SDL_Rect source{0, top, std::min(text->w, box.w - 4), std::min(text->h, inside)};
-      const SDL_Rect target{box.x + 2, box.y + 2, source.w, source.h};
+  int TextWidthOf(std::string_view text) const {
+    int width = 0;
+    if (text.empty() || TTF_SizeUTF8(font, std::string(text).c_str(), &width, nullptr) != 0)
+      return 0;
+    return width;
+  }
+
+  // One line at (x, y), cut at the right edge of the text area.
+  void DrawLine(const std::string& line, int x, int y, int room) {
+    if (line.empty()) return;
+    SDL_Surface* surface = TTF_RenderUTF8_Blended(font, line.c_str(), kControlText);
+    if (!surface) return;
+    if (SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer, surface)) {
+      const SDL_Rect source{0, 0, std::min(surface->w, room), surface->h};
+      const SDL_Rect target{x, y, source.w, source.h};
       SDL_RenderCopy(renderer, texture, &source, &target);
       SDL_DestroyTexture(texture);
     }
-    SDL_FreeSurface(text);
+    SDL_FreeSurface(surface);
+  }
+
+  // A steady bar after the last character, where the next one will go.
+  void DrawCaret(const SDL_Rect& area, const std::vector<std::string>& lines, int lineSkip) {
+    const int width = std::max(2, scale);
+    const std::string& last = lines.empty() ? std::string() : lines.back();
+    const int row = std::max(0, int(lines.size()) - 1);
+    const int x = area.x + std::max(0, std::min(TextWidthOf(last), area.w - width));
+    const SDL_Rect caret{x, area.y + row * lineSkip, width, TTF_FontHeight(font)};
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+    SDL_RenderFillRect(renderer, &caret);
+  }
+
+  // Dark text on a light box with a dark border, wrapped at word boundaries.
+  void DrawControl(ControlId id, const Control& control) {
+    const SDL_Rect box = Scaled(control.spec.rect, scale);
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+    SDL_RenderFillRect(renderer, &box);
+    const SDL_Rect inside = Inset(box, kBorder * scale);
+    SDL_SetRenderDrawColor(renderer, 255, 255, 255, 255);
+    SDL_RenderFillRect(renderer, &inside);
+    if (!font) return;
+    const SDL_Rect area = Inset(inside, kTextMargin * scale);
+    const int lineSkip = std::max(1, TTF_FontLineSkip(font));
+    const int rows = std::max(1, area.h / lineSkip);
+    const auto lines = VisibleLines(control.spec.text, area.w, rows, AnchorOf(control),
+                                    [this](std::string_view text) { return TextWidthOf(text); });
+    for (size_t row = 0; row < lines.size(); ++row)
+      DrawLine(lines[row], area.x, area.y + int(row) * lineSkip, area.w);
+    const bool typedInto = control.spec.textBox && !control.spec.readOnly;
+    if (typedInto && focus == id) DrawCaret(area, lines, lineSkip);
   }
 
   void Draw() {
@@ -157,8 +224,16 @@ struct SdlWindow::State {
     if (picture) SDL_RenderCopy(renderer, picture, nullptr, nullptr);
     if (AnyControlVisible()) LoadFont();
     for (const auto& [id, control] : controls)
-      if (control.visible) DrawControl(control);
+      if (control.visible) DrawControl(id, control);
     SDL_RenderPresent(renderer);
+  }
+
+  void SetText(ControlId id, std::string_view text, bool fromStart) {
+    const auto found = controls.find(id);
+    if (found == controls.end()) return;
+    found->second.spec.text = text;
+    found->second.fromStart = fromStart;
+    if (found->second.visible) Draw();
   }
 
   void Destroy() {
@@ -199,8 +274,9 @@ bool SdlWindow::Open(const WindowSpec& spec) {
   }
   State& s = *state_;
   s.spec = spec;
+  s.scale = ScaleOnDisplay(spec);
   s.window = SDL_CreateWindow(spec.caption.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                              spec.width, spec.height, SDL_WINDOW_HIDDEN);
+                              spec.width * s.scale, spec.height * s.scale, SDL_WINDOW_HIDDEN);
   if (!s.window) {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return false;
@@ -291,10 +367,10 @@ void SdlWindow::DefaultHandling(const WindowEvent& event) {
   if (focused->second.visible) s.Draw();
 }
 
+// In the window's own pixels, whatever the scale it is shown at.
 Rect SdlWindow::ClientRect() {
-  int width = 0, height = 0;
-  if (state_->window) SDL_GetWindowSize(state_->window, &width, &height);
-  return Rect{0, 0, width, height};
+  if (!state_->window) return Rect{};
+  return Rect{0, 0, state_->spec.width, state_->spec.height};
 }
 
 void SdlWindow::CreateControl(const ControlSpec& spec) {
@@ -309,10 +385,11 @@ void SdlWindow::ShowControl(ControlId id, bool visible) {
 }
 
 void SdlWindow::SetControlText(ControlId id, std::string_view text) {
-  const auto found = state_->controls.find(id);
-  if (found == state_->controls.end()) return;
-  found->second.spec.text = text;
-  if (found->second.visible) state_->Draw();
+  state_->SetText(id, text, false);
+}
+
+void SdlWindow::SetControlTextFromStart(ControlId id, std::string_view text) {
+  state_->SetText(id, text, true);
 }
 
 std::string SdlWindow::ControlText(ControlId id) {
@@ -321,7 +398,10 @@ std::string SdlWindow::ControlText(ControlId id) {
 }
 
 void SdlWindow::FocusControl(ControlId id) {
+  if (state_->focus == id) return;
   state_->focus = id;
+  // The caret moves with the focus.
+  if (state_->AnyControlVisible()) state_->Draw();
 }
 
 }  // namespace platform

@@ -67,7 +67,17 @@ void SimWindow::ShowControl(ControlId id, bool visible) {
 }
 
 void SimWindow::SetControlText(ControlId id, std::string_view text) {
-  if (auto found = controls_.find(id); found != controls_.end()) found->second.spec.text = text;
+  if (auto found = controls_.find(id); found != controls_.end()) {
+    found->second.spec.text = text;
+    found->second.fromStart = false;
+  }
+}
+
+void SimWindow::SetControlTextFromStart(ControlId id, std::string_view text) {
+  if (auto found = controls_.find(id); found != controls_.end()) {
+    found->second.spec.text = text;
+    found->second.fromStart = true;
+  }
 }
 
 std::string SimWindow::ControlText(ControlId id) {

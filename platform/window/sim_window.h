@@ -21,6 +21,7 @@ class SimWindow final : public Window {
   struct Control {
     ControlSpec spec;
     bool visible = false;
+    bool fromStart = false;  // the text was set to be shown from its first line
   };
 
   explicit SimWindow(SimClock& clock) : clock_(clock) {}
@@ -37,6 +38,7 @@ class SimWindow final : public Window {
   void CreateControl(const ControlSpec& spec) override;
   void ShowControl(ControlId id, bool visible) override;
   void SetControlText(ControlId id, std::string_view text) override;
+  void SetControlTextFromStart(ControlId id, std::string_view text) override;
   std::string ControlText(ControlId id) override;
   void FocusControl(ControlId id) override { focus_ = id; }
   void WatchDescriptor(int descriptor) override { watcher_.Watch(descriptor); }

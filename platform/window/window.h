@@ -95,7 +95,12 @@ class Window {
   virtual Rect ClientRect() = 0;
   virtual void CreateControl(const ControlSpec& spec) = 0;
   virtual void ShowControl(ControlId id, bool visible) = 0;
+  // A text box whose text has more lines than fit shows its last lines (the
+  // typing, the message that just arrived)...
   virtual void SetControlText(ControlId id, std::string_view text) = 0;
+  // ...or, set this way, its first ones: a text read aloud is seen from where
+  // the voice begins. The next SetControlText shows the last lines again.
+  virtual void SetControlTextFromStart(ControlId id, std::string_view text) = 0;
   virtual std::string ControlText(ControlId id) = 0;
   virtual void FocusControl(ControlId id) = 0;
 };

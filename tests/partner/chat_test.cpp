@@ -263,6 +263,27 @@ TEST_F(ChatTest, ReadingKeysWalkTheHistoryAndSayWhereItEnds) {
   }
 }
 
+// A player who reads the screen sees the message that just arrived; an entry
+// read aloud is seen from where the voice begins.
+TEST_F(ChatTest, TheListShowsWhatArrivedLastAndAnEntryReadAloudFromItsStart) {
+  ASSERT_NO_FATAL_FAILURE(OpenChat());
+  SpeechUp(gameB);
+  const auto fromStart = [&] { return gameB.window.Controls().at(gameB.ctx->ChatList).fromStart; };
+  ASSERT_TRUE(ChannelSend(*gameA.ctx, 1, "one"));
+  ASSERT_TRUE(Receives(gameB, 1));
+  EXPECT_FALSE(fromStart());
+  Press(gameB, vk::kF9);
+  EXPECT_EQ(List(gameB), "one");
+  EXPECT_TRUE(fromStart());
+  ASSERT_TRUE(ChannelSend(*gameA.ctx, 1, "two"));
+  ASSERT_TRUE(Receives(gameB, 2));
+  EXPECT_EQ(List(gameB), "one\nfrom partner: two");
+  EXPECT_FALSE(fromStart());
+  Write(gameB, "three");
+  EXPECT_EQ(List(gameB), "one\nfrom partner: two\nto partner: three");
+  EXPECT_FALSE(fromStart());
+}
+
 TEST_F(ChatTest, F7EmptiesTheListButNotTheHistory) {
   ASSERT_NO_FATAL_FAILURE(OpenChat());
   SpeechUp(gameB);

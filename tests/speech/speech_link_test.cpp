@@ -101,6 +101,8 @@ TEST_F(SpeechLinkTest, SpeakTextShowsTheTextInTheMessageListAndSendsItInTheReque
   StartWithServer();
   window.SetControlText(ctx->ChatInput, "typed");
   SpeakText(*ctx, "ann7 Ann Lee");
+  EXPECT_EQ(MessageList(), "ann7 Ann Lee");
+  EXPECT_TRUE(window.Controls().at(ctx->ChatList).fromStart) << "seen from where the voice begins";
   SpeakText(*ctx, "");
   EXPECT_EQ(MessageList(), "");
   EXPECT_EQ(speech.Requests(),
