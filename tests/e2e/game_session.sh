@@ -3,7 +3,8 @@
 # the end-to-end test and by tools/measure-idle-cpu.
 #
 #   session_begin GAME_DIR [--own-profile]
-#                                scratch folder, Xvfb on a free display, a copy
+#                                scratch folder, Xvfb on a free display (its
+#                                screen 640x480x24, or SESSION_SCREEN), a copy
 #                                of the game folder with a sample profile (with
 #                                --own-profile, a copy of the folder's own
 #                                config.dat when it has one)
@@ -35,7 +36,7 @@ session_begin() {
   SESSION_DIR=$(mktemp -d /tmp/courtwise-session.XXXXXX)
   # Xvfb picks a free display itself and writes its number once it is ready,
   # so that sessions started side by side never collide.
-  Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp 3>"$SESSION_DIR/display" \
+  Xvfb -displayfd 3 -screen 0 "${SESSION_SCREEN:-640x480x24}" -nolisten tcp 3>"$SESSION_DIR/display" \
     >"$SESSION_DIR/xvfb.log" 2>&1 &
   XVFB_PID=$!
   for _ in $(seq 100); do
