@@ -44,12 +44,15 @@ SDL_Rect Inset(const SDL_Rect& box, int by) {
   return SDL_Rect{box.x + by, box.y + by, std::max(0, box.w - 2 * by), std::max(0, box.h - 2 * by)};
 }
 
+bool TypedInto(const ControlSpec& spec) {
+  return spec.textBox && !spec.readOnly;
+}
+
 // A box the player types into shows where the typing is, its end; the message
 // list shows what arrived last unless the game put a text there to be read
 // from its start; a caption shows its start.
 TextAnchor AnchorOf(const Control& control) {
-  const bool typedInto = control.spec.textBox && !control.spec.readOnly;
-  if (typedInto) return TextAnchor::End;
+  if (TypedInto(control.spec)) return TextAnchor::End;
   if (!control.spec.textBox || control.fromStart) return TextAnchor::Start;
   return TextAnchor::End;
 }
@@ -188,10 +191,10 @@ struct SdlWindow::State {
 
   // A steady bar after the last character, where the next one will go.
   void DrawCaret(const SDL_Rect& area, const std::vector<std::string>& lines, int lineSkip) {
+    if (lines.empty()) return;
     const int width = std::max(2, scale);
-    const std::string& last = lines.empty() ? std::string() : lines.back();
-    const int row = std::max(0, int(lines.size()) - 1);
-    const int x = area.x + std::max(0, std::min(TextWidthOf(last), area.w - width));
+    const int row = int(lines.size()) - 1;
+    const int x = area.x + std::max(0, std::min(TextWidthOf(lines.back()), area.w - width));
     const SDL_Rect caret{x, area.y + row * lineSkip, width, TTF_FontHeight(font)};
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
     SDL_RenderFillRect(renderer, &caret);
@@ -213,8 +216,7 @@ struct SdlWindow::State {
                                     [this](std::string_view text) { return TextWidthOf(text); });
     for (size_t row = 0; row < lines.size(); ++row)
       DrawLine(lines[row], area.x, area.y + int(row) * lineSkip, area.w);
-    const bool typedInto = control.spec.textBox && !control.spec.readOnly;
-    if (typedInto && focus == id) DrawCaret(area, lines, lineSkip);
+    if (TypedInto(control.spec) && focus == id) DrawCaret(area, lines, lineSkip);
   }
 
   void Draw() {
@@ -354,8 +356,7 @@ void SdlWindow::ShowAbout(std::string_view title, std::string_view text) {
 void SdlWindow::DefaultHandling(const WindowEvent& event) {
   State& s = *state_;
   const auto focused = s.controls.find(s.focus);
-  if (focused == s.controls.end() || !focused->second.spec.textBox || focused->second.spec.readOnly)
-    return;
+  if (focused == s.controls.end() || !TypedInto(focused->second.spec)) return;
   std::string& text = focused->second.spec.text;
   if (event.kind == WindowEvent::Kind::Text) {
     text += event.text;
