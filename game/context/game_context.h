@@ -85,4 +85,6 @@ struct GameContext : ScreenAreas, MatchAreas, PartnerAreas, LobbyAreas, ScoreAre
   std::string PlayerIdentifier;
   std::string PlayerUserId;
   std::string LinkAddress;
+  // The whole factor the window is shown at; 0: as large as suits the display.
+  int WindowScale = 0;
 };

@@ -154,6 +154,7 @@ bool StartMainWindow(GameContext& ctx) {
   if (!SecondInitialisation(ctx)) ShowMessage("Error in second initialisation", kErrorCaption);
   // After the profile: the identifier defaults to its login.
   ReadSettings(ctx);
+  ctx.MainWindow->SetScale(ctx.WindowScale);
   CreateChatControls(ctx);
   ctx.MainDialog = ctx.MainWindow;
   ctx.MainWindow->Show();

@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "game/context/game_context.h"
+#include "platform/window/window_scale.h"
 
 namespace {
 
@@ -56,6 +57,18 @@ std::optional<std::string> LinkAddressValue(std::string_view value) {
   return std::string(value);
 }
 
+// "auto" or a whole factor from 1 to the largest; the display may still
+// lower it.
+std::optional<int> WindowScaleValue(std::string_view value) {
+  if (value == "auto") return platform::kAutomaticScale;
+  int scale = 0;
+  const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), scale);
+  if (value.empty() || error != std::errc() || end != value.data() + value.size() || scale < 1 ||
+      scale > kLargestWindowScale)
+    return std::nullopt;
+  return scale;
+}
+
 void ApplyLine(Settings& settings, std::string_view line) {
   line = Trim(line);
   if (line.empty() || line.front() == '#') return;
@@ -64,6 +77,10 @@ void ApplyLine(Settings& settings, std::string_view line) {
   const std::string_view key = Trim(line.substr(0, equals));
   const std::string_view value = Trim(line.substr(equals + 1));
   if (value.size() > kLongestSettingValue) return;
+  if (key == "window_scale") {
+    if (const auto scale = WindowScaleValue(value)) settings.WindowScale = *scale;
+    return;
+  }
   std::optional<std::string> accepted;
   std::string* field = nullptr;
   if (key == "server") {
@@ -152,4 +169,5 @@ void ReadSettings(GameContext& ctx) {
   ctx.PlayerIdentifier = std::move(settings.PlayerIdentifier);
   ctx.PlayerUserId = std::move(settings.PlayerUserId);
   ctx.LinkAddress = std::move(settings.LinkAddress);
+  ctx.WindowScale = settings.WindowScale;
 }

@@ -17,12 +17,16 @@ inline constexpr size_t kSettingsReadLimit = 16 * 1024;
 inline constexpr const char* kDefaultServerAddress = "http://127.0.0.1:8750";
 // Longest value any key keeps: the values travel inside 999-character URLs.
 inline constexpr size_t kLongestSettingValue = 200;
+// The largest window scale a player can ask for; no display holds more.
+inline constexpr int kLargestWindowScale = 20;
 
 struct Settings {
   std::string ServerAddress;     // "http://host[:port]" without a trailing '/'
   std::string PlayerIdentifier;  // sent to the web server as the lobby's login
   std::string PlayerUserId;
   std::string LinkAddress;  // dotted IPv4 address; empty: all local addresses
+  int WindowScale = 0;      // whole factor the window is shown at; 0: automatic
+                            // (platform::kAutomaticScale)
 };
 
 // The defaults: the local server, the profile's login as identifier.

@@ -57,11 +57,12 @@ TextAnchor AnchorOf(const Control& control) {
   return TextAnchor::End;
 }
 
-// The largest whole factor that fits the display the window opens on.
-int ScaleOnDisplay(const WindowSpec& spec) {
+// The factor asked for, or the automatic one, on the display the window
+// opens on.
+int ScaleOnDisplay(const WindowSpec& spec, int requested) {
   SDL_Rect usable{};
   if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return 1;
-  return WindowScaleFor(spec.width, spec.height, usable.w, usable.h);
+  return WindowScaleFor(spec.width, spec.height, usable.w, usable.h, requested);
 }
 
 SDL_Surface* SurfaceOfBmp(std::span<const uint8_t> bmp) {
@@ -276,7 +277,7 @@ bool SdlWindow::Open(const WindowSpec& spec) {
   }
   State& s = *state_;
   s.spec = spec;
-  s.scale = ScaleOnDisplay(spec);
+  s.scale = ScaleOnDisplay(spec, kAutomaticScale);
   s.window = SDL_CreateWindow(spec.caption.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                               spec.width * s.scale, spec.height * s.scale, SDL_WINDOW_HIDDEN);
   if (!s.window) {
@@ -293,6 +294,19 @@ bool SdlWindow::Open(const WindowSpec& spec) {
     SDL_FreeSurface(picture);
   }
   return true;
+}
+
+void SdlWindow::SetScale(int requested) {
+  State& s = *state_;
+  if (!s.window) return;
+  const int scale = ScaleOnDisplay(s.spec, requested);
+  if (scale == s.scale) return;
+  s.scale = scale;
+  SDL_SetWindowSize(s.window, s.spec.width * scale, s.spec.height * scale);
+  SDL_SetWindowPosition(s.window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+  // Opened again at the new size when a control is drawn.
+  if (s.font) TTF_CloseFont(s.font);
+  s.font = nullptr;
 }
 
 void SdlWindow::Show() {

@@ -21,6 +21,7 @@ class SdlWindow final : public Window {
   SdlWindow& operator=(const SdlWindow&) = delete;
 
   bool Open(const WindowSpec& spec) override;
+  void SetScale(int requested) override;
   void Show() override;
   void Close() override;
   bool WaitEvent(WindowEvent& event, uint32_t timeoutMs) override;

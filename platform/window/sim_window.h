@@ -28,6 +28,7 @@ class SimWindow final : public Window {
 
   bool Open(const WindowSpec& spec) override;
   // Like a real window, it is painted once it shows.
+  void SetScale(int requested) override { requestedScale_ = requested; }
   void Show() override;
   void Close() override;
   bool WaitEvent(WindowEvent& event, uint32_t timeoutMs) override;
@@ -69,6 +70,8 @@ class SimWindow final : public Window {
   const std::vector<About>& AboutBoxes() const { return about_; }
   const std::map<ControlId, Control>& Controls() const { return controls_; }
   ControlId Focus() const { return focus_; }
+  // The factor the game asked the window to be shown at.
+  int RequestedScale() const { return requestedScale_; }
 
  private:
   SimClock& clock_;
@@ -80,6 +83,7 @@ class SimWindow final : public Window {
   std::vector<About> about_;
   std::map<ControlId, Control> controls_;
   ControlId focus_ = 0;
+  int requestedScale_ = kAutomaticScale;
   DescriptorWatcher watcher_;
 };
 

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/window/window_scale.h"
+
 // The game's one window and the source of everything that happens to it: key
 // presses, typed text, requests to repaint or to close. The game's loop waits
 // here while it is idle.
@@ -70,6 +72,11 @@ class Window {
 
   // Creates the window hidden; false when there is no display to put it on.
   virtual bool Open(const WindowSpec& spec) = 0;
+  // The whole factor the window is shown at, larger than its own size
+  // (kAutomaticScale: as large as suits the display, which is how it opens);
+  // a factor the display cannot hold is lowered to one it can. Everything the
+  // game sees stays in the window's own pixels. Called before Show.
+  virtual void SetScale(int requested) = 0;
   virtual void Show() = 0;
   virtual void Close() = 0;
 

@@ -6,21 +6,27 @@ namespace platform {
 
 namespace {
 
-// The share of the display the window may take, as a fraction.
-constexpr int kRoomNumerator = 3;
-constexpr int kRoomDenominator = 4;
-
-int FactorWithin(int size, int usable) {
+// The largest factor at which size fits numerator/denominator of usable.
+int FactorWithin(int size, int usable, int numerator, int denominator) {
   if (size <= 0) return 1;
-  const long long room = static_cast<long long>(usable) * kRoomNumerator / kRoomDenominator;
+  const long long room = static_cast<long long>(usable) * numerator / denominator;
   return static_cast<int>(room / size);
+}
+
+int FactorFitting(int width, int height, int usableWidth, int usableHeight, int numerator,
+                  int denominator) {
+  return std::min(FactorWithin(width, usableWidth, numerator, denominator),
+                  FactorWithin(height, usableHeight, numerator, denominator));
 }
 
 }  // namespace
 
-int WindowScaleFor(int windowWidth, int windowHeight, int usableWidth, int usableHeight) {
+int WindowScaleFor(int windowWidth, int windowHeight, int usableWidth, int usableHeight,
+                   int requested) {
   const int factor =
-      std::min(FactorWithin(windowWidth, usableWidth), FactorWithin(windowHeight, usableHeight));
+      requested > 0 ? std::min(requested, FactorFitting(windowWidth, windowHeight, usableWidth,
+                                                        usableHeight, 1, 1))
+                    : FactorFitting(windowWidth, windowHeight, usableWidth, usableHeight, 3, 4);
   return std::max(factor, 1);
 }
 

@@ -78,11 +78,14 @@ constexpr platform::ControlId kCaption = 1;
 constexpr platform::ControlId kList = 2;
 constexpr platform::ControlId kInput = 3;
 
-// The game's window on a fresh display of the given size, with the chat's
-// controls created as the game creates them, all hidden.
+// The game's window on a fresh display of the given size, shown at the scale
+// asked for, with the chat's controls created as the game creates them, all
+// hidden.
 class DisplayedWindow {
  public:
-  DisplayedWindow(int displayWidth, int displayHeight) : display_(displayWidth, displayHeight) {
+  DisplayedWindow(int displayWidth, int displayHeight,
+                  int requestedScale = platform::kAutomaticScale)
+      : display_(displayWidth, displayHeight) {
     if (display_.Name().empty()) return;
     unsetenv("SDL_VIDEODRIVER");
     setenv("DISPLAY", display_.Name().c_str(), 1);
@@ -92,6 +95,7 @@ class DisplayedWindow {
     window_.CreateControl({kCaption, kCaptionBox, false, false, "List of messages:"});
     window_.CreateControl({kList, kListBox, true, true, ""});
     window_.CreateControl({kInput, kInputBox, true, false, ""});
+    window_.SetScale(requestedScale);
     window_.Show();
     opened_ = true;
   }
@@ -172,6 +176,27 @@ TEST(SdlWindowOnDisplayTest, ControlTextIsDrawnAtTheScaledSize) {
     // and with edges as sharp, as a font three times larger draws them.
     EXPECT_NEAR(ink.Height(), 3 * inkAtOne, 3);
     EXPECT_GT(ink.left, kCaptionBox.left * scale + scale);  // a margin inside the border
+  }
+}
+
+TEST(SdlWindowOnDisplayTest, APlayersScaleIsKeptAsFarAsTheScreenHoldsTheWindow) {
+  struct Case {
+    int requested, scale;
+  };
+  int inkAtThree = 0;
+  for (const Case c : {Case{platform::kAutomaticScale, 3}, Case{2, 2}, Case{9, 4}}) {
+    SCOPED_TRACE(c.requested);
+    DisplayedWindow shown(1920, 1080, c.requested);
+    ASSERT_TRUE(shown.Opened());
+    shown.Game().ShowControl(kCaption, true);
+    const Snapshot shot = shown.Look();
+    EXPECT_EQ(shot.width, kWidth * c.scale);
+    EXPECT_EQ(shot.height, kHeight * c.scale);
+    EXPECT_EQ(shown.Game().ClientRect().right, kWidth);
+    if (shot.width != kWidth * c.scale) continue;
+    const int ink = InkInside(shot, kCaptionBox, c.scale).Height();
+    if (c.scale == 3) inkAtThree = ink;
+    EXPECT_NEAR(ink * 3, inkAtThree * c.scale, 3 * c.scale) << "text drawn at the window's scale";
   }
 }
 

@@ -32,6 +32,12 @@ Settings With(std::string server, std::string identifier, std::string userId, st
 
 const std::string kDefaultServer = kDefaultServerAddress;
 
+Settings WithScale(int scale) {
+  Settings settings = With(kDefaultServer, kLogin, "", "");
+  settings.WindowScale = scale;
+  return settings;
+}
+
 class ParseSettingsTest : public ::testing::TestWithParam<ParseCase> {};
 
 TEST_P(ParseSettingsTest, GivesEachKeyItsValueOrItsDefault) {
@@ -41,6 +47,7 @@ TEST_P(ParseSettingsTest, GivesEachKeyItsValueOrItsDefault) {
   EXPECT_EQ(got.PlayerIdentifier, want.PlayerIdentifier);
   EXPECT_EQ(got.PlayerUserId, want.PlayerUserId);
   EXPECT_EQ(got.LinkAddress, want.LinkAddress);
+  EXPECT_EQ(got.WindowScale, want.WindowScale);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -88,7 +95,17 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"link_address_empty_means_all", "link_address = 10.0.0.9\nlink_address =\n",
                   With(kDefaultServer, kLogin, "", "")},
         ParseCase{"no_final_line_feed", "user_id = 7", With(kDefaultServer, kLogin, "7", "")},
-        ParseCase{"utf8_names_kept", "identifier = Zoë\n", With(kDefaultServer, "Zoë", "", "")}),
+        ParseCase{"utf8_names_kept", "identifier = Zoë\n", With(kDefaultServer, "Zoë", "", "")},
+        ParseCase{"window_scale_whole_factor", "window_scale = 4\n", WithScale(4)},
+        ParseCase{"window_scale_auto_after_a_factor", "window_scale = 2\nwindow_scale = auto\n",
+                  WithScale(0)},
+        ParseCase{"window_scale_from_1_to_20", "window_scale = 1\nwindow_scale = 20\n",
+                  WithScale(20)},
+        ParseCase{"window_scale_odd_values_keep_the_good_one",
+                  "window_scale = 3\nwindow_scale = 0\nwindow_scale = 21\nwindow_scale = -2\n"
+                  "window_scale = 2.5\nwindow_scale = two\nwindow_scale = 2x\nwindow_scale =\n"
+                  "window_scale = AUTO\nwindow_scale = 99999999999\n",
+                  WithScale(3)}),
     [](const ::testing::TestParamInfo<ParseCase>& info) { return info.param.name; });
 
 class ReadSettingsTest : public testing_support::SimPlatformTest {
@@ -170,10 +187,12 @@ TEST(ShippedSettingsFile, HoldsOnlyCommentsAndGivesTheDefaults) {
   const Settings settings = ParseSettings(text.str(), kLogin);
   EXPECT_EQ(settings.ServerAddress, kDefaultServer);
   EXPECT_EQ(settings.PlayerIdentifier, kLogin);
-  for (const char* key : {"server", "identifier", "user_id", "link_address"})
+  EXPECT_EQ(settings.WindowScale, 0);
+  for (const char* key : {"server", "identifier", "user_id", "link_address", "window_scale"})
     EXPECT_NE(text.str().find(std::string("# ") + key + " ="), std::string::npos) << key;
   // uncommented, the shown server value is the default one
   EXPECT_EQ(ParseSettings("server = http://127.0.0.1:8750", kLogin).ServerAddress, kDefaultServer);
+  EXPECT_EQ(ParseSettings("window_scale = auto", kLogin).WindowScale, 0);
 }
 
 class SettingsFileStepTest : public testing_support::SimPlatformTest {
@@ -210,6 +229,15 @@ TEST_F(SettingsAtStartupTest, StartupReadsTheFileAfterTheProfile) {
   EXPECT_EQ(ctx->PlayerUserId, "12");
   EXPECT_EQ(ctx->LinkAddress, "127.0.0.2");
   EXPECT_EQ(ctx->ServerAddress, kDefaultServer);
+  EXPECT_EQ(window.RequestedScale(), 0) << "without the key, as large as suits the display";
+}
+
+TEST_F(SettingsAtStartupTest, TheWindowIsShownAtThePlayersScale) {
+  std::ofstream(gameDir / kSettingsFileName, std::ios::binary) << "window_scale = 2\n";
+  ASSERT_NO_FATAL_FAILURE(StartGame());
+  EXPECT_EQ(window.RequestedScale(), 2);
+  EXPECT_TRUE(window.IsShown());
+  EXPECT_EQ(window.ClientRect().right, 215) << "the game keeps its own pixels";
 }
 
 }  // namespace

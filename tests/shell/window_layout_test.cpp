@@ -28,7 +28,7 @@ int FixedWidth(std::string_view text) {
   return CharactersIn(text) * kCharWidth;
 }
 
-TEST(WindowScaleTest, LargestWholeFactorThatLeavesRoomOnTheDisplay) {
+TEST(WindowScaleTest, AutomaticIsTheLargestWholeFactorThatLeavesRoomOnTheDisplay) {
   struct Case {
     int usableWidth, usableHeight, scale;
   };
@@ -44,6 +44,21 @@ TEST(WindowScaleTest, LargestWholeFactorThatLeavesRoomOnTheDisplay) {
     }
   }
   EXPECT_EQ(platform::WindowScaleFor(0, 0, 1920, 1080), 1);
+}
+
+TEST(WindowScaleTest, AFactorAskedForIsKeptAsFarAsTheDisplayHoldsTheWindow) {
+  struct Case {
+    int usableWidth, usableHeight, requested, scale;
+  };
+  const Case cases[] = {
+      {1920, 1080, 1, 1}, {1920, 1080, 2, 2},  {1920, 1080, 4, 4},  // 912 lines of 1080
+      {1920, 1080, 5, 4}, {1920, 1080, 20, 4}, {1920, 1040, 5, 4}, {640, 480, 3, 2},
+      {320, 240, 3, 1},   {0, 0, 2, 1},        {3840, 2160, 9, 9}, {3840, 2160, 20, 9},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(platform::WindowScaleFor(215, 228, c.usableWidth, c.usableHeight, c.requested),
+              c.scale)
+        << c.requested << " on " << c.usableWidth << "x" << c.usableHeight;
 }
 
 TEST(TextLayoutTest, ParagraphsBreakAtSpacesAndLongWordsBetweenCharacters) {
