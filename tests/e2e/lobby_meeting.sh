@@ -73,14 +73,16 @@ heard_in_order() {
 said() {
   heard "$1" | grep -E '^level1/(0|15|30|40)\.vgz'
 }
-# Waits up to SECONDS for the game to have said these points in a row, each
-# given as "name side" arguments.
+# Waits up to SECONDS for the game to have said these points in a row: the
+# player's, then the partner's, each as a pair of echoes, right then left.
 wait_said() {
-  local name=$1 seconds=$2 deadline block
+  local name=$1 seconds=$2 deadline block="" point
   shift 2
   use_session "$name"
   deadline=$((SECONDS + seconds))
-  block=$(printf '%s;' "$@")
+  for point in "$@"; do
+    block+="level1/$point.vgz R;level1/$point.vgz L;"
+  done
   until [[ "$(said "$name" | tr '\t\n' ' ;')" == *"$block"* ]]; do
     [ "$SECONDS" -lt "$deadline" ] || return 1
     sleep 1
@@ -128,15 +130,7 @@ print(opener.open(sys.argv[1], timeout=5).read().decode(), end="")' \
 tones="$SCRATCH/tones"
 /usr/bin/python3 "$here/tone_tree.py" make "$game_dir" "$tones" || fail "no tone tree"
 
-"$game_dir/courtwise-server" --listen 127.0.0.1:0 --db "$SCRATCH/lobby.db" \
-  >"$SCRATCH/server.out" 2>&1 &
-SERVER_PID=$!
-for _ in $(seq 50); do
-  grep -q '^listening on ' "$SCRATCH/server.out" && break
-  sleep 0.1
-done
-SERVER="http://$(sed -n 's/^listening on //p' "$SCRATCH/server.out")"
-[ "$SERVER" != "http://" ] || fail "courtwise-server did not start"
+server_start "$game_dir" "$SCRATCH" || fail "courtwise-server did not start"
 
 # One game folder each: its own settings and profile. Ann's speech stays
 # off; Bob's speech server speaks into a file instead of a voice.
@@ -216,18 +210,18 @@ heard bob | sed -n '/^level1\/new_ball\.vgz/,$p' | grep -q '^level1/blow\.vgz' |
 
 # Bob lets the ball pass and loses the point: his game settles it and tells
 # Ann's. Each game says its own points first: Bob 0, 15; Ann 15, 0.
-wait_said bob 30 "level1/0.vgz R" "level1/0.vgz L" "level1/15.vgz R" "level1/15.vgz L" ||
+wait_said bob 30 0 15 ||
   fail "Bob's game did not say 0:15 when he missed the ball"
-wait_said ann 10 "level1/15.vgz R" "level1/15.vgz L" "level1/0.vgz R" "level1/0.vgz L" ||
+wait_said ann 10 15 0 ||
   fail "Ann's game did not say 15:0 when Bob missed the ball"
 
 # Bob serves again and Ann lets the ball pass: now her game settles the
 # point, and both say 15 all.
 use_session bob
 session_press Return
-wait_said ann 30 "level1/15.vgz R" "level1/15.vgz L" "level1/15.vgz R" "level1/15.vgz L" ||
+wait_said ann 30 15 15 ||
   fail "Ann's game did not say 15:15 when she missed the ball"
-wait_said bob 10 "level1/15.vgz R" "level1/15.vgz L" "level1/15.vgz R" "level1/15.vgz L" ||
+wait_said bob 10 15 15 ||
   fail "Bob's game did not say 15:15 when Ann missed the ball"
 use_session ann
 

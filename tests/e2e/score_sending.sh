@@ -183,15 +183,7 @@ row() {
 [ -f "$game_dir/game/made_it.vgz" ] || fail "the game folder lacks the sound tree"
 /usr/bin/python3 "$here/tone_tree.py" make "$game_dir" "$tones" || fail "no tone tree"
 
-"$game_dir/courtwise-server" --listen 127.0.0.1:0 --db "$SCRATCH/scores.db" \
-  >"$SCRATCH/server.out" 2>&1 &
-SERVER_PID=$!
-for _ in $(seq 50); do
-  grep -q '^listening on ' "$SCRATCH/server.out" && break
-  sleep 0.1
-done
-SERVER="http://$(sed -n 's/^listening on //p' "$SCRATCH/server.out")"
-[ "$SERVER" != "http://" ] || fail "courtwise-server did not start"
+server_start "$game_dir" "$SCRATCH" || fail "courtwise-server did not start"
 
 # One player's whole evening: the saved match point won, the score sent.
 # The final score is the number of sets won, said as that number's clip.

@@ -109,16 +109,25 @@ def read_stereo(path):
     still open for writing has no final sizes, so its data runs to its end."""
     with open(path, "rb") as f:
         data = f.read()
-    position = data.find(b"data")
-    if data[:4] != b"RIFF" or position < 0:
+    channels, rate, start = recording_format(path, data)
+    body = data[start:]
+    return split_channels(body[:len(body) // (2 * channels) * 2 * channels], channels, rate)
+
+
+def recording_format(path, head):
+    """Channels, rate and where the samples start, from the file's head."""
+    position = head.find(b"data")
+    if head[:4] != b"RIFF" or position < 0:
         raise SystemExit(f"{path}: not a recording of the wave writer")
-    fmt = data.find(b"fmt ")
-    channels, rate = numpy.frombuffer(data[fmt + 10:fmt + 12], "<u2")[0], \
-        numpy.frombuffer(data[fmt + 12:fmt + 16], "<u4")[0]
-    body = data[position + 8:]
-    samples = numpy.frombuffer(body[:len(body) // (2 * channels) * 2 * channels], "<i2")
-    samples = samples.reshape(-1, channels).astype(float) / 32768
-    return int(rate), samples[:, 0], samples[:, min(1, channels - 1)]
+    fmt = head.find(b"fmt ")
+    channels, rate = numpy.frombuffer(head[fmt + 10:fmt + 12], "<u2")[0], \
+        numpy.frombuffer(head[fmt + 12:fmt + 16], "<u4")[0]
+    return int(channels), int(rate), position + 8
+
+
+def split_channels(body, channels, rate):
+    samples = numpy.frombuffer(body, "<i2").reshape(-1, channels).astype(float) / 32768
+    return rate, samples[:, 0], samples[:, min(1, channels - 1)]
 
 
 def onsets(channel, rate, bins, full):
@@ -170,21 +179,13 @@ def listen(tone_dir, recording):
 def read_stereo_tail(path, frames):
     """The last frames of a recording still being written, as two channels."""
     with open(path, "rb") as f:
-        head = f.read(4096)
-        position = head.find(b"data")
-        if head[:4] != b"RIFF" or position < 0:
-            raise SystemExit(f"{path}: not a recording of the wave writer")
-        fmt = head.find(b"fmt ")
-        channels, rate = numpy.frombuffer(head[fmt + 10:fmt + 12], "<u2")[0], \
-            numpy.frombuffer(head[fmt + 12:fmt + 16], "<u4")[0]
-        frame_bytes = 2 * int(channels)
-        start = position + 8
+        channels, rate, start = recording_format(path, f.read(4096))
+        frame_bytes = 2 * channels
         end = os.fstat(f.fileno()).st_size
         end -= (end - start) % frame_bytes
         f.seek(max(start, end - frames * frame_bytes))
         body = f.read(end - f.tell())
-    samples = numpy.frombuffer(body, "<i2").reshape(-1, channels).astype(float) / 32768
-    return int(rate), samples[:, 0], samples[:, min(1, channels - 1)]
+    return split_channels(body, channels, rate)
 
 
 def pan(tone_dir, recording, clip):
