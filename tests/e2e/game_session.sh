@@ -15,6 +15,9 @@
 #   session_close_window         WM_DELETE_WINDOW, as the close button does
 #   session_wait_exit SECONDS    waits for the game to end; sets GAME_STATUS
 #   session_end                  stops what is still running, removes the scratch folder
+#   server_start GAME_DIR FOLDER starts the folder's courtwise-server on a free
+#                                port of 127.0.0.1, its database and output in
+#                                FOLDER; sets SERVER (its address) and SERVER_PID
 
 SESSION_HELPERS=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 SESSION_DIR=""
@@ -142,4 +145,18 @@ session_end() {
   [ -n "$SESSION_DIR" ] && rm -rf "$SESSION_DIR"
   GAME_PID=""
   XVFB_PID=""
+}
+
+server_start() {
+  local game_dir=$1 folder=$2
+  SERVER=""
+  "$game_dir/courtwise-server" --listen 127.0.0.1:0 --db "$folder/server.db" \
+    >"$folder/server.out" 2>&1 &
+  SERVER_PID=$!
+  for _ in $(seq 50); do
+    grep -q '^listening on ' "$folder/server.out" && break
+    sleep 0.1
+  done
+  SERVER="http://$(sed -n 's/^listening on //p' "$folder/server.out")"
+  [ "$SERVER" != "http://" ]
 }

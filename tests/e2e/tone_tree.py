@@ -9,6 +9,10 @@
   tone_tree.py listen TONE_DIR FILE.wav   prints, in order, each clip heard in a
                                           recording: its time, its name and its
                                           side (L, R or C)
+  tone_tree.py pan TONE_DIR FILE.wav CLIP prints where the clip is heard at the
+                                          end of the recording, as the game's pan
+                                          (hundredths of a decibel, right above
+                                          0), or "none" when it is not heard
 
 Clips are told apart by pitch (40 Hz apart from 300 Hz up), sides by which
 channel carries the tone. A clip played on one side and again on the other
@@ -105,16 +109,25 @@ def read_stereo(path):
     still open for writing has no final sizes, so its data runs to its end."""
     with open(path, "rb") as f:
         data = f.read()
-    position = data.find(b"data")
-    if data[:4] != b"RIFF" or position < 0:
+    channels, rate, start = recording_format(path, data)
+    body = data[start:]
+    return split_channels(body[:len(body) // (2 * channels) * 2 * channels], channels, rate)
+
+
+def recording_format(path, head):
+    """Channels, rate and where the samples start, from the file's head."""
+    position = head.find(b"data")
+    if head[:4] != b"RIFF" or position < 0:
         raise SystemExit(f"{path}: not a recording of the wave writer")
-    fmt = data.find(b"fmt ")
-    channels, rate = numpy.frombuffer(data[fmt + 10:fmt + 12], "<u2")[0], \
-        numpy.frombuffer(data[fmt + 12:fmt + 16], "<u4")[0]
-    body = data[position + 8:]
-    samples = numpy.frombuffer(body[:len(body) // (2 * channels) * 2 * channels], "<i2")
-    samples = samples.reshape(-1, channels).astype(float) / 32768
-    return int(rate), samples[:, 0], samples[:, min(1, channels - 1)]
+    fmt = head.find(b"fmt ")
+    channels, rate = numpy.frombuffer(head[fmt + 10:fmt + 12], "<u2")[0], \
+        numpy.frombuffer(head[fmt + 12:fmt + 16], "<u4")[0]
+    return int(channels), int(rate), position + 8
+
+
+def split_channels(body, channels, rate):
+    samples = numpy.frombuffer(body, "<i2").reshape(-1, channels).astype(float) / 32768
+    return rate, samples[:, 0], samples[:, min(1, channels - 1)]
 
 
 def onsets(channel, rate, bins, full):
@@ -163,12 +176,56 @@ def listen(tone_dir, recording):
         print(f"{time:.3f}\t{tones[clip][0]}\t{side}")
 
 
+def read_stereo_tail(path, frames):
+    """The last frames of a recording still being written, as two channels."""
+    with open(path, "rb") as f:
+        channels, rate, start = recording_format(path, f.read(4096))
+        frame_bytes = 2 * channels
+        end = os.fstat(f.fileno()).st_size
+        end -= (end - start) % frame_bytes
+        f.seek(max(start, end - frames * frame_bytes))
+        body = f.read(end - f.tell())
+    return split_channels(body, channels, rate)
+
+
+def pan(tone_dir, recording, clip):
+    """The pan of a looping clip from its level in each channel over the last
+    window: the game lowers the far side by the pan's hundredths of a decibel."""
+    pitch = dict(read_tones(tone_dir))[clip]
+    rate, left, right = read_stereo_tail(recording, WINDOW)
+    if len(left) < WINDOW:
+        print("none")
+        return
+    window = numpy.hanning(WINDOW)
+    centre = int(round(pitch * WINDOW / rate))
+
+    def level(channel):
+        spectrum = numpy.abs(numpy.fft.rfft(channel * window))
+        return spectrum[centre - 1:centre + 2].max(), spectrum
+
+    left_level, left_spectrum = level(left)
+    right_level, right_spectrum = level(right)
+    louder, spectrum = max((left_level, left_spectrum), (right_level, right_spectrum),
+                           key=lambda pair: pair[0])
+    full = TONE_AMPLITUDE * WINDOW / 4
+    heard = louder > full * 10 ** (2 * PRESENT_DB / 20) and \
+        louder > PEAK_RATIO * max(spectrum[centre - PEAK_BINS - 1], spectrum[centre + PEAK_BINS + 1])
+    if not heard:
+        print("none")
+        return
+    floor = full * 10 ** (-100 / 20)
+    print(int(round(2000 * numpy.log10(max(right_level, floor) / max(left_level, floor)))))
+
+
 def main():
     if len(sys.argv) == 4 and sys.argv[1] == "make":
         make(sys.argv[2], sys.argv[3])
         return 0
     if len(sys.argv) == 4 and sys.argv[1] == "listen":
         listen(sys.argv[2], sys.argv[3])
+        return 0
+    if len(sys.argv) == 5 and sys.argv[1] == "pan":
+        pan(sys.argv[2], sys.argv[3], sys.argv[4])
         return 0
     print(__doc__, file=sys.stderr)
     return 2
