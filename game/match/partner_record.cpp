@@ -15,8 +15,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-static_assert(kRecordFieldSize == kRecordFieldBytes);
-
 // Field positions, 0-based.
 constexpr size_t kMarker = 0;
 constexpr size_t kPlayerX = 1;
@@ -163,21 +161,12 @@ RecordFields CollectRecordFields(const GameContext& ctx) {
 }
 
 RecordBytes FormatRecordFields(const RecordFields& fields) {
-  RecordBytes bytes{};
-  for (size_t i = 0; i < kRecordFieldCount; ++i) {
-    WriteFieldNumber(bytes.data() + i * kRecordFieldSize, fields[i]);
-  }
-  return bytes;
+  return FormatFields(fields);
 }
 
+// The marker is read like any number and never checked.
 RecordFields ParseRecordFields(std::span<const char, kRecordSize> bytes) {
-  RecordFields fields{};
-  for (size_t i = 0; i < kRecordFieldCount; ++i) {
-    const char* field = bytes.data() + i * kRecordFieldSize;
-    if (i == kMarker) continue;  // not checked
-    fields[i] = i == kIServe ? (field[0] != '0' ? 1 : 0) : ReadFieldNumber(field);
-  }
-  return fields;
+  return ParseFields<kRecordFieldCount>(bytes, [](size_t field) { return field == kIServe; });
 }
 
 std::optional<RecordFields> CheckRecordFields(const RecordFields& fields) {

@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+
 #include <string>
+#include "game/match/record_file.h"
 
 struct GameContext;
 
@@ -15,7 +17,7 @@ struct GameContext;
 // 17 fields of 10 bytes, each a decimal number or a flag "1"/"0" ended by a
 // zero byte and filled with zero bytes.
 constexpr size_t kRecordFieldCount = 17;
-constexpr size_t kRecordFieldSize = 10;
+constexpr size_t kRecordFieldSize = kRecordFieldBytes;
 constexpr size_t kRecordSize = kRecordFieldCount * kRecordFieldSize;
 
 using RecordFields = std::array<int32_t, kRecordFieldCount>;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -16,3 +17,25 @@ constexpr size_t kRecordFieldBytes = 10;
 int32_t ReadFieldNumber(const char* field);
 // "%d" of the value, ended and filled with zero bytes.
 void WriteFieldNumber(char* field, int32_t value);
+
+// Every value written as its field's text, in order.
+template <size_t Count>
+std::array<char, Count * kRecordFieldBytes> FormatFields(const std::array<int32_t, Count>& values) {
+  std::array<char, Count * kRecordFieldBytes> bytes{};
+  for (size_t i = 0; i < Count; ++i)
+    WriteFieldNumber(bytes.data() + i * kRecordFieldBytes, values[i]);
+  return bytes;
+}
+
+// Every field read back in order. A flag field is true unless its first byte
+// is the character 0; any other field is a number.
+template <size_t Count, typename IsFlagField>
+std::array<int32_t, Count> ParseFields(std::span<const char, Count * kRecordFieldBytes> bytes,
+                                       IsFlagField isFlag) {
+  std::array<int32_t, Count> values{};
+  for (size_t i = 0; i < Count; ++i) {
+    const char* field = bytes.data() + i * kRecordFieldBytes;
+    values[i] = isFlag(i) ? (field[0] != '0' ? 1 : 0) : ReadFieldNumber(field);
+  }
+  return values;
+}

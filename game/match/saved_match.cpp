@@ -212,20 +212,11 @@ SavedFields CollectSavedFields(const GameContext& ctx) {
 }
 
 SavedBytes FormatSavedFields(const SavedFields& fields) {
-  SavedBytes bytes{};
-  for (size_t i = 0; i < kSavedFieldCount; ++i) {
-    WriteFieldNumber(bytes.data() + i * kSavedFieldSize, fields[i]);
-  }
-  return bytes;
+  return FormatFields(fields);
 }
 
 SavedFields ParseSavedFields(std::span<const char, kSavedMatchSize> bytes) {
-  SavedFields fields{};
-  for (size_t i = 0; i < kSavedFieldCount; ++i) {
-    const char* field = bytes.data() + i * kSavedFieldSize;
-    fields[i] = IsFlagField(i) ? (field[0] != '0' ? 1 : 0) : ReadFieldNumber(field);
-  }
-  return fields;
+  return ParseFields<kSavedFieldCount>(bytes, IsFlagField);
 }
 
 std::optional<SavedFields> CheckSavedFields(SavedFields fields) {

@@ -6,12 +6,14 @@
 #include <optional>
 #include <span>
 
+#include "game/match/record_file.h"
+
 struct GameContext;
 
 // The saved match "game.dat": 65 fields of 10 bytes, each a decimal number or
 // a flag "1"/"0" ended by a zero byte and filled with zero bytes.
 constexpr size_t kSavedFieldCount = 65;
-constexpr size_t kSavedFieldSize = 10;
+constexpr size_t kSavedFieldSize = kRecordFieldBytes;
 constexpr size_t kSavedMatchSize = kSavedFieldCount * kSavedFieldSize;
 
 using SavedFields = std::array<int32_t, kSavedFieldCount>;
