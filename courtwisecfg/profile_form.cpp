@@ -8,8 +8,8 @@
 #include <array>
 #include <cerrno>
 #include <cstdio>
-#include <filesystem>
 
+#include "platform/process/program_path.h"
 #include "profile/profile.h"
 
 namespace cfg {
@@ -126,11 +126,8 @@ bool ReplaceFile(const std::string& path, const std::string& text) {
 }  // namespace
 
 std::optional<std::string> ToolFolder() {
-  std::error_code error;
-  const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
-  if (error || !program.has_parent_path()) return std::nullopt;
-  std::string folder = program.parent_path().string();
-  if (folder.back() != '/') folder += '/';
+  std::string folder = platform::RunningProgramFolder();
+  if (folder.empty()) return std::nullopt;
   return folder;
 }
 

@@ -6,19 +6,10 @@
 #include <signal.h>
 #include <sys/signalfd.h>
 
-#include <filesystem>
-#include <system_error>
-
+#include "platform/process/program_path.h"
 #include "voxrelay/relay.h"
 
 namespace {
-
-// The folder of this program, ending in '/': the game folder.
-std::string OwnFolder() {
-  std::error_code error;
-  const auto path = std::filesystem::read_symlink("/proc/self/exe", error);
-  return error ? std::string() : path.parent_path().string() + "/";
-}
 
 // Becomes readable when the process is asked to end, so that it closes as
 // it does on the game's quit request: voice released, gone sent.
@@ -33,7 +24,8 @@ int EndRequests() {
 }  // namespace
 
 int main() {
-  const std::string folder = OwnFolder();
+  // This program lives in the game folder.
+  const std::string folder = platform::RunningProgramFolder();
   if (folder.empty()) return 1;
   return voxrelay::RunServer(folder, EndRequests());
 }

@@ -6,9 +6,8 @@
 
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
-#include <system_error>
 
+#include "platform/process/program_path.h"
 #include "voxtoggle/move_name.h"
 
 namespace voxtoggle {
@@ -51,11 +50,8 @@ SwitchOutcome Confirmed(const std::string& folder, SpeechSwitch wanted, const ch
 }  // namespace
 
 std::optional<std::string> ToolFolder() {
-  std::error_code error;
-  const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
-  if (error || !program.has_parent_path()) return std::nullopt;
-  std::string folder = program.parent_path().string();
-  if (folder.back() != '/') folder += '/';
+  std::string folder = platform::RunningProgramFolder();
+  if (folder.empty()) return std::nullopt;
   return folder;
 }
 

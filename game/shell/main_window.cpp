@@ -19,6 +19,7 @@
 #include "platform/audio/audio_device.h"
 #include "platform/clock/clock.h"
 #include "platform/message_box/message_boxes.h"
+#include "platform/process/program_path.h"
 #include "platform/registry.h"
 #include "platform/window/window.h"
 #include "profile/profile.h"
@@ -60,13 +61,6 @@ std::string NoProfileText(const std::string& gameFolder) {
 
 void ShowMessage(std::string_view text, std::string_view caption) {
   if (platform::MessageBoxes* boxes = platform::Registry().messageBoxes) boxes->Show(text, caption);
-}
-
-// The folder of the running program, with its trailing '/'; empty when the
-// path names no folder.
-std::string FolderOf(const std::string& programPath) {
-  const size_t slash = programPath.rfind('/');
-  return slash == std::string::npos ? std::string() : programPath.substr(0, slash + 1);
 }
 
 bool OpenWindow(GameContext& ctx) {
@@ -143,7 +137,7 @@ bool StartMainWindow(GameContext& ctx) {
   WirePartnerLink(ctx);
   ctx.StartupOk = true;
   const std::string& programPath = platform::Registry().programPath;
-  ctx.BasePath = FolderOf(programPath);
+  ctx.BasePath = platform::FolderOfProgram(programPath);
   ctx.MatchHelpActive = false;
   if (programPath.empty()) ShowMessage(kNoProgramPathText, kErrorCaption);
   if (programPath.empty() || !ReadPlayerNames(ctx)) {

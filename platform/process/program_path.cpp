@@ -11,4 +11,13 @@ std::string RunningProgramPath() {
   return error ? std::string() : path.string();
 }
 
+std::string FolderOfProgram(const std::string& programPath) {
+  const size_t slash = programPath.rfind('/');
+  return slash == std::string::npos ? std::string() : programPath.substr(0, slash + 1);
+}
+
+std::string RunningProgramFolder() {
+  return FolderOfProgram(RunningProgramPath());
+}
+
 }  // namespace platform
