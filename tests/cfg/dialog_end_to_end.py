@@ -358,17 +358,24 @@ def outside(tool_path):
         return run_in_session(__file__, [folder])
 
 
-def main():
-    if len(sys.argv) == 3 and sys.argv[1] == "--inside-session":
-        return inside_session(sys.argv[2])
+def script_main(usage, inside_session, outside):
+    """The command line of a test that runs itself in a private session: one
+    argument from outside; "--inside-session" and what run_in_session passed
+    on once the display and the bus are up."""
+    if len(sys.argv) >= 2 and sys.argv[1] == "--inside-session":
+        return inside_session(*sys.argv[2:])
     if len(sys.argv) != 2:
-        log(__doc__)
+        log(usage)
         return 2
     try:
         return outside(sys.argv[1])
     except Failure as failure:
         log(f"FAILED: {failure}")
         return 1
+
+
+def main():
+    return script_main(__doc__, inside_session, outside)
 
 
 if __name__ == "__main__":

@@ -206,16 +206,7 @@ def outside(source):
 
 
 def main():
-    if len(sys.argv) == 4 and sys.argv[1] == "--inside-session":
-        return inside_session(sys.argv[2], sys.argv[3])
-    if len(sys.argv) != 2:
-        log(__doc__)
-        return 2
-    try:
-        return outside(os.path.abspath(sys.argv[1]))
-    except Failure as failure:
-        log(f"FAILED: {failure}")
-        return 1
+    return atspi.script_main(__doc__, inside_session, lambda source: outside(os.path.abspath(source)))
 
 
 if __name__ == "__main__":

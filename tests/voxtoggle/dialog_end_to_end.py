@@ -254,16 +254,7 @@ def outside(tool_path):
 
 
 def main():
-    if len(sys.argv) == 3 and sys.argv[1] == "--inside-session":
-        return inside_session(sys.argv[2])
-    if len(sys.argv) != 2:
-        log(__doc__)
-        return 2
-    try:
-        return outside(sys.argv[1])
-    except Failure as failure:
-        log(f"FAILED: {failure}")
-        return 1
+    return session.script_main(__doc__, inside_session, outside)
 
 
 if __name__ == "__main__":
